@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "canvas/fill_tiles.h"
 #include "canvas/text_stamps.h"
@@ -78,31 +79,6 @@ bool CornersWithoutWrap(int32_t x, int32_t y, const Box& box, const Trans& place
   return true;
 }
 
-// Removes the hidden bit of every layer but one for the life of the object; restores all bits.
-class SoloLayer {
- public:
-  explicit SoloLayer(std::map<LayerKey, LayerInfo>& layers) : layers_(layers) {
-    for (const auto& layer : layers_) saved_.push_back(layer.second.colour & kLayerHidden);
-  }
-  ~SoloLayer() {
-    size_t i = 0;
-    for (auto& layer : layers_) layer.second.colour = (layer.second.colour & ~kLayerHidden) | saved_[i++];
-  }
-  SoloLayer(const SoloLayer&) = delete;
-  SoloLayer& operator=(const SoloLayer&) = delete;
-
-  bool WasHidden(size_t i) const { return saved_[i] != 0; }
-  void Show(LayerKey key) {
-    for (auto& layer : layers_) {
-      layer.second.colour = (layer.second.colour & ~kLayerHidden) | (layer.first == key ? 0 : kLayerHidden);
-    }
-  }
-
- private:
-  std::map<LayerKey, LayerInfo>& layers_;
-  std::vector<uint32_t> saved_;
-};
-
 }  // namespace
 
 // Blue at least 8 keeps every layer colour away from black, which cell images take as empty.
@@ -167,7 +143,8 @@ CellDrawer::CellDrawer(CellDrawer& outer, PixelRaster& image)
       textColour_(ToRaster(outer.settings_.outlineColour)),
       points_(1024),
       onPath_(outer.onPath_),
-      imageNesting_(outer.imageNesting_ + 1) {
+      imageNesting_(outer.imageNesting_ + 1),
+      ordered_(outer.ordered_) {
   workAtStart_ = raster_.Work();
   workLimit_ = kWorkPerPixel * int64_t(raster_.Width()) * raster_.Height();
 }
@@ -444,12 +421,17 @@ uint32_t CellDrawer::LayerColour(LayerKey key) const {
   return DefaultLayerColour(key >> 8, key & 0xff);
 }
 
-bool CellDrawer::IsHidden(LayerKey key) const { return (LayerColour(key) & kLayerHidden) != 0; }
+bool CellDrawer::IsHidden(LayerKey key) const {
+  if (!ordered_) return (LayerColour(key) & kLayerHidden) != 0;
+  if (ordered_->shown) return *ordered_->shown != key;
+  ordered_->met.insert(key);
+  return true;
+}
 
 bool CellDrawer::SetLayerStyle(LayerKey key) {
+  if (IsHidden(key)) return false;
   auto found = library_.layerMap.find(key);
   uint32_t word = LayerColour(key);
-  if (word & kLayerHidden) return false;
   RasterColour colour = LayerPenColour(word);
   raster_.SetPen(colour);
   RasterFill fill;
@@ -683,18 +665,35 @@ void CellDrawer::DrawQueriedShape(size_t n, const Box& device, Box& previous) {
 }
 
 void CellDrawer::DrawOrdered(uint32_t cellId, const Box& window, int32_t depth, bool accelerated) {
-  SoloLayer solo(library_.layerMap);
-  std::vector<LayerKey> keys;
-  for (const auto& layer : library_.layerMap) keys.push_back(layer.first);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (solo.WasHidden(i)) continue;
-    solo.Show(keys[i]);
-    // Images show the layers visible when they were made: each layer makes its own.
-    CellImages::Pass pass(settings_.images);
-    if (accelerated) {
-      DrawCellAccelerated(cellId);
-    } else {
-      DrawCellHierarchy(cellId, window, Trans(), depth);
-    }
+  OrderedLayers ordered;
+  ordered_ = &ordered;
+  struct EndOrdered {
+    CellDrawer& drawer;
+    ~EndOrdered() { drawer.ordered_ = nullptr; }
+  } end{*this};
+  // The first pass shows no layer: it learns which layers the cells in view use. Those that the
+  // layer map lacks (it holds only the layers up to 511 of a library read back) are visible and
+  // take their turn among the others in key order.
+  DrawOrderedPass(cellId, window, depth, accelerated);
+  std::set<LayerKey> shown;
+  for (LayerKey key : ordered.met) {
+    if (library_.layerMap.count(key) == 0) shown.insert(key);
+  }
+  for (const auto& layer : library_.layerMap) {
+    if (!layer.second.IsHidden()) shown.insert(layer.first);
+  }
+  for (LayerKey key : shown) {
+    ordered.shown = key;
+    DrawOrderedPass(cellId, window, depth, accelerated);
+  }
+}
+
+void CellDrawer::DrawOrderedPass(uint32_t cellId, const Box& window, int32_t depth, bool accelerated) {
+  // Images show the layers visible when they were made: each layer makes its own.
+  CellImages::Pass pass(settings_.images);
+  if (accelerated) {
+    DrawCellAccelerated(cellId);
+  } else {
+    DrawCellHierarchy(cellId, window, Trans(), depth);
   }
 }

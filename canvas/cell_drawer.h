@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,10 @@ class CellDrawer {
   void DrawCellOutline(const Cell& cell, const Trans& placement);
   // The shown cell once per visible layer, every other layer hidden meanwhile, so that layers
   // stack in key order across all cells; accelerated draws each layer with
-  // DrawCellAccelerated, and each layer is a pass of the images. The hidden bits are restored
-  // however it ends.
+  // DrawCellAccelerated, and each layer is a pass of the images. The visible layers are those
+  // of the layer map that are not hidden and every layer the cells in view use that the map
+  // lacks; a first pass that shows no layer finds the latter. Each shape is filled once,
+  // whatever the number of layers. The layer map is left as it is.
   void DrawOrdered(uint32_t cellId, const Box& window, int32_t depth, bool accelerated = false);
   // The cell (the shown cell, at the identity placement) with its whole hierarchy, no window
   // and no depth: its own geometry directly, each placed cell as its image, built once per
@@ -208,6 +211,8 @@ class CellDrawer {
   // stamps every level into the next): the picture drawn so far goes, and the cell is drawn
   // with its hierarchy, without images.
   void DrawAccurateInstead(uint32_t cellId);
+  // One pass of DrawOrdered: the shown cell with the layers that ordered_ shows.
+  void DrawOrderedPass(uint32_t cellId, const Box& window, int32_t depth, bool accelerated);
   // The next placement (array element) of the frame whose placed cell exists and has a box.
   bool NextImagePlacement(ImageFrame& frame, uint32_t& placedId, Trans& placement);
   // Device pixels of a box in view coordinates: left, top, right, bottom. False when a
@@ -223,6 +228,7 @@ class CellDrawer {
   // False for a hidden layer; else sets pen and brush of the layer.
   bool SetLayerStyle(LayerKey key);
   uint32_t LayerColour(LayerKey key) const;
+  // Hidden in the layer map, or during the ordered drawing any layer but the one it shows.
   bool IsHidden(LayerKey key) const;
 
   int64_t DrawQueriedShapes(Cell& cell, const Box& window, const Trans& placement, bool moves, bool texts);
@@ -271,6 +277,14 @@ class CellDrawer {
   // Pixels of images made and stamped in this drawer, and whether it has given images up.
   int64_t imageWork_ = 0;
   bool imagesOff_ = false;
+  // The ordered drawing's pass, which the drawers of the images it builds share: the one layer
+  // it shows, or none in the first pass, which collects the layers asked about; null outside
+  // the ordered drawing.
+  struct OrderedLayers {
+    std::optional<LayerKey> shown;
+    std::set<LayerKey> met;
+  };
+  OrderedLayers* ordered_ = nullptr;
   // Scratch of StampCellImage: the device pixel each image column and row maps to.
   std::vector<int32_t> stampColumns_;
   std::vector<int32_t> stampRows_;

@@ -139,9 +139,11 @@ class Cell {
   // True when a section of a cell data file holds the cell.
   bool IsStored() const { return fileId != 0 && geometryPosition >= 0; }
 
+  // The flag bits (kCellModified, kCellNoPlacements, kCellVisited).
+  uint16_t Flags() const { return flags; }
+
   // Points at the key of the library's name map entry (stable: entries are never erased).
   const std::string* name = nullptr;
-  uint16_t flags = 0;
   // Cell data file that holds the cell; 0 until first written.
   uint16_t fileId = 0;
   int32_t geometryPosition = -1;
@@ -160,4 +162,12 @@ class Cell {
   ImportTables importShapes;
   // TextItem pointers, in the order of the cell's data.
   NodeList2 texts;
+
+ private:
+  // Set by the cell's own edits, the library (its change notes, files, walks and tiling) and
+  // the GDSII reader; nothing above them writes a bit.
+  friend class Library;
+  friend class GdsIn;
+  friend struct ChangeBitsForTest;
+  uint16_t flags = 0;
 };

@@ -101,8 +101,10 @@ class Library {
   void NoteHierarchyRecalculated();
   // Cell contents were freed or entered anew without an edit (memory released, cells tiled).
   void MoveEditGeneration() { ++editGeneration; }
-  // Reads of the bits: whether a recalculation is due, whether cells or "info" changed since
-  // the last save, and whether a save would write anything the user changed.
+  // Reads of the bits: all of them (kLib*), whether a recalculation is due, whether cells or
+  // "info" changed since the last save, and whether a save would write anything the user
+  // changed.
+  uint32_t Flags() const { return flags; }
   bool HierarchyDue() const { return (flags & kLibHierarchyDirty) != 0; }
   bool CellsEdited() const { return (flags & (kLibInfoDirty | kLibCellsChanged)) != 0; }
   bool HasUnsavedChanges() const;
@@ -222,7 +224,6 @@ class Library {
   std::string name;
   std::string directory;
   bool gzip;
-  uint32_t flags = 0;
   uint16_t version = 0;
   // Id of the data file that receives new cells; 0 before the first save.
   uint16_t currentFileId = 0;
@@ -257,6 +258,8 @@ class Library {
   std::vector<int32_t> importIndex;
 
  private:
+  friend struct ChangeBitsForTest;
+
   // The file whose presence says that the staged index files are the library (library_commit.cpp).
   static constexpr const char* kCommitFile = "commit";
 
@@ -278,6 +281,9 @@ class Library {
   void OpenFreshCellFile();
   bool OpenForAppend(uint32_t id);
   void AbandonCellFile();
+  // Writes the cell's section anew. On failure the cell refers to its old section again and
+  // stays modified, so that a later save writes it.
+  void RewriteCell(Cell& cell);
 
   // The directory's lock, held from the open or the first write until the library is gone.
   std::shared_ptr<LibraryLock> lock_;
@@ -297,4 +303,6 @@ class Library {
   // them was created.
   std::map<uint32_t, int64_t> unsyncedCellFiles_;
   bool cellFileCreated_ = false;
+  // The kLib* bits: set only by the change notes and the file operations.
+  uint32_t flags = 0;
 };

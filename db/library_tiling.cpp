@@ -34,20 +34,20 @@ bool HasGeometryOnDisk(const Cell& cell) {
   return geometryEnd > cell.geometryPosition;
 }
 
-// Writes the cell's section anew. On failure the cell refers to its old section again and stays
-// modified, so that a later save writes it.
-void RewriteCell(Library& lib, Cell& cell) {
+}  // namespace
+
+void Library::RewriteCell(Cell& cell) {
   const uint16_t fileId = cell.fileId;
   const int32_t geometry = cell.geometryPosition, references = cell.referencePosition, end = cell.endPosition;
-  const uint16_t flags = cell.flags;
+  const uint16_t cellFlags = cell.flags;
   try {
-    lib.OpenCellFileForWrite(cell);
-    lib.WriteCellGeometry(cell);
-    lib.WriteCellReferences(cell);
-    lib.CloseCellFile();
+    OpenCellFileForWrite(cell);
+    WriteCellGeometry(cell);
+    WriteCellReferences(cell);
+    CloseCellFile();
   } catch (...) {
     try {
-      lib.CloseCellFile();
+      CloseCellFile();
     } catch (...) {
       // The first failure is the one reported.
     }
@@ -55,14 +55,12 @@ void RewriteCell(Library& lib, Cell& cell) {
     cell.geometryPosition = geometry;
     cell.referencePosition = references;
     cell.endPosition = end;
-    cell.flags = flags | kCellModified;
-    lib.flags |= kLibCellsChanged;
+    cell.flags = cellFlags | kCellModified;
+    flags |= kLibCellsChanged;
     throw;
   }
   cell.flags &= uint16_t(~kCellModified);
 }
-
-}  // namespace
 
 int64_t Library::TileLargeCells(int64_t size) {
   if (size < 1) return 0;
@@ -80,7 +78,7 @@ int64_t Library::TileLargeCells(int64_t size) {
     if (made > 0) {
       total += made;
       // A failed rewrite leaves the cell loaded: its new contents exist nowhere else.
-      RewriteCell(*this, *cell);
+      RewriteCell(*cell);
     }
     if (loadedHere) cell->Clear();
   }

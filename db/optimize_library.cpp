@@ -13,7 +13,7 @@ OptimizeResult OptimizeLibrary(Library& lib) {
     result.status = "No optimization required";
     return result;
   }
-  lib.WriteIndexFiles(lib.flags & (kLibInfoDirty | kLibNamesDirty));
+  lib.WriteIndexFiles(lib.Flags() & (kLibInfoDirty | kLibNamesDirty));
   result.status = "Ready";
   return result;
 }

@@ -149,6 +149,5 @@ void GdsIn::FinishLibrary() {
                Nm(cell.box.x2), Nm(cell.box.y2));
   }
   lib.CloseCellFile();
-  lib.flags |= kLibOnDisk;
   lib.WriteIndexFiles(kLibNamesDirty | kLibInfoDirty | kLibTextsDirty | kLibParentsDirty);
 }

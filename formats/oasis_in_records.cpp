@@ -286,6 +286,5 @@ void OasisIn::FinishLibrary() {
     LogMessage("  Root %s: (%d %d) - (%d %d) nm\n", c.Name(), Nm(c.box.x1), Nm(c.box.y1), Nm(c.box.x2), Nm(c.box.y2));
   }
   lib.CloseCellFile();
-  lib.flags |= kLibOnDisk;
   lib.WriteIndexFiles(kLibInfoDirty | kLibNamesDirty | kLibTextsDirty | kLibParentsDirty);
 }

@@ -8,7 +8,7 @@
 #include "db/trans.h"
 
 bool HasExpandButton(const Cell& cell) {
-  return cell.referencePosition >= 0 || ((cell.flags & kCellModified) && cell.HasReferences());
+  return cell.referencePosition >= 0 || ((cell.Flags() & kCellModified) && cell.HasReferences());
 }
 
 std::vector<TreeChild> ChildCells(Library& library, int32_t id) {

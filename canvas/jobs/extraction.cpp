@@ -34,7 +34,7 @@ Cell& ExtractedCell(Library& library, uint32_t cellId) {
 
 bool IsMarked(const Library& library, uint32_t id) {
   const Cell* cell = library.GetCell(id);
-  return cell && (cell->flags & kCellVisited);
+  return cell && (cell->Flags() & kCellVisited);
 }
 
 // Marks the cells that window reaches below cellId, each with the union of its windows, after

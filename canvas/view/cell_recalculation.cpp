@@ -18,7 +18,7 @@ bool RecalculateCells(Library& library) {
     if (!hasBox(cell)) continue;
     if (TemporaryPlacements::IsUnloaded(*cell)) {
       placements.WithPlacements(id);
-    } else if (cell->flags & kCellModified) {
+    } else if (cell->Flags() & kCellModified) {
       modified.push_back(id);
     }
   }

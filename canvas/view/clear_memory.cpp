@@ -4,15 +4,8 @@
 #include "db/cell.h"
 #include "db/library.h"
 
-namespace {
-
-// Set on a cell by the loading pass.
-constexpr uint16_t kCellLoadingPass = 0x4000;
-
-}  // namespace
-
 bool ClearMemoryKeep(const Cell& cell, bool shown) {
-  if (shown || (cell.flags & kCellModified) || !cell.IsStored()) return true;
+  if (shown || (cell.Flags() & kCellModified) || !cell.IsStored()) return true;
   if (!(cell.box.x1 < cell.box.x2 && cell.box.y1 < cell.box.y2)) return true;
   return cell.layers.empty() && cell.shapes.empty();
 }
@@ -23,7 +16,6 @@ int64_t ClearMemory(Library& library, const std::set<uint32_t>& shown) {
     Cell* cell = library.cells[id].get();
     if (!cell || ClearMemoryKeep(*cell, shown.count(uint32_t(id)) != 0)) continue;
     cell->Clear();
-    cell->flags &= uint16_t(~kCellLoadingPass);
     ++unloaded;
   }
   if (unloaded > 0) library.MoveEditGeneration();

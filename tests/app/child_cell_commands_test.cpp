@@ -130,9 +130,9 @@ TEST_F(ChildCellCommandsTest, AnInsertedInstanceIsSavedAndClosingAsksNothing) {
   EXPECT_TRUE(Asked("Insert Instance A"));
   const std::vector<std::string> expected = {"A 0,0", "A 200,0", "A 400,0", "A 5000,-70", "B 0,300"};
   ASSERT_EQ(Placements(child), expected);
-  EXPECT_NE(child->Session().GetLibrary()->flags & kLibCellsChanged, 0u);
+  EXPECT_NE(child->Session().GetLibrary()->Flags() & kLibCellsChanged, 0u);
   SendCommand(child, kCmdSave);
-  EXPECT_EQ(child->Session().GetLibrary()->flags & ~(kLibOnDisk | kLibNamesWritten), 0u);
+  EXPECT_EQ(child->Session().GetLibrary()->Flags() & ~(kLibOnDisk | kLibNamesWritten), 0u);
   prompts_->asked.clear();
   SendCommand(child, kCmdClose);
   EXPECT_TRUE(app_test::Children().empty());

@@ -8,6 +8,7 @@
 #include "canvas/my_canvas.h"
 #include "db/library.h"
 #include "tests/app/window_fixture.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(ChildEditCommandsTest, EditMenuReachesTheCanvasAndChangeDbUnitSetsEveryUn
   wxCommandEvent insert(wxEVT_MENU, kCmdInsertPolygon);
   child->GetEventHandler()->ProcessEvent(insert);
   EXPECT_EQ(session.TopCell()->box, Box(0, 0, 6000, 7000));
-  EXPECT_EQ(session.TopCell()->flags & kCellModified, kCellModified);
+  EXPECT_EQ(session.TopCell()->Flags() & kCellModified, kCellModified);
   // Alt-Down, a key no menu takes, runs Replace Text, which refuses without a picked text.
   wxKeyEvent key(wxEVT_CHAR_HOOK);
   key.m_keyCode = WXK_DOWN;
@@ -33,15 +34,15 @@ TEST_F(ChildEditCommandsTest, EditMenuReachesTheCanvasAndChangeDbUnitSetsEveryUn
   EXPECT_TRUE(Asked("Text must be selected first"));
 
   Library& library = *session.GetLibrary();
-  library.flags = 0;
+  ChangeBits(library) = 0;
   wxCommandEvent change(wxEVT_MENU, kCmdChangeDbUnit);
   prompts_->texts = {"0"};
   child->GetEventHandler()->ProcessEvent(change);
-  EXPECT_EQ(library.flags, 0u);
+  EXPECT_EQ(library.Flags(), 0u);
   prompts_->texts = {"0.5"};
   child->GetEventHandler()->ProcessEvent(change);
   EXPECT_EQ(library.unitsPerNm, 2.0);
-  EXPECT_EQ(library.flags, kLibInfoDirty);
+  EXPECT_EQ(library.Flags(), kLibInfoDirty);
   EXPECT_EQ(session.Settings().nmPerUnit, 0.5);
   EXPECT_EQ(session.Settings().snapGrid, 10);
 }

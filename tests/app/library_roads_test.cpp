@@ -15,6 +15,7 @@
 #include "db/poly/ring_set.h"
 #include "tests/app/app_environment.h"
 #include "tests/app/window_fixture.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/other_process_library.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST_F(LibraryRoadsTest, LoadOfAnOpenLibrarySharesItAndALibraryOpenElsewhereIsRe
     RingSet rings;
     rings.AddRectangle(child == first ? Box(100, 0, 150, 50) : Box(200, 0, 300, 40));
     top.AddPolygonEdit(rings, MakeLayerKey(9, 0));
-    library.flags |= kLibCellsChanged;
+    ChangeBits(library) |= kLibCellsChanged;
     SendCommand(child, kCmdSave);
   }
   {

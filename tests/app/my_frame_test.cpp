@@ -22,6 +22,7 @@
 #include "tests/app/scripted_prompts.h"
 #include "tests/app/window_fixture.h"
 #include "tests/canvas/canvas_paint.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(MyFrameTest, NewLibraryOpensItsTopCell) {
   const Library& library = *session.GetLibrary();
   EXPECT_EQ(library.FindIndex("TOP"), session.TopCellId());
   EXPECT_EQ(library.roots, std::vector<uint32_t>{uint32_t(session.TopCellId())});
-  EXPECT_NE(library.flags & kLibInfoDirty, 0u);
+  EXPECT_NE(library.Flags() & kLibInfoDirty, 0u);
   EXPECT_EQ(session.Settings().depth, int32_t(library.depth) + 1);
   // The new library is unsaved: closing its window asks.
   prompts_->messageAnswers.push_back(wxYES);
@@ -237,7 +238,7 @@ TEST_F(MyFrameTest, NewLibraryWithoutANameLeavesNoWindow) {
 TEST_F(MyFrameTest, ClosingTheLastWindowOfAModifiedLibraryAsks) {
   MyChild* child = Import("chip.gds");
   ASSERT_NE(child, nullptr);
-  child->Session().GetLibrary()->flags |= kLibCellsChanged;
+  ChangeBits(*child->Session().GetLibrary()) |= kLibCellsChanged;
   prompts_->messageAnswers.push_back(wxNO);
   wxCommandEvent close(wxEVT_MENU, kCmdClose);
   child->GetEventHandler()->ProcessEvent(close);
@@ -250,7 +251,7 @@ TEST_F(MyFrameTest, ClosingTheLastWindowOfAModifiedLibraryAsks) {
   app_test::Frame()->Close(false);
   EXPECT_EQ(app_test::ExitCodes().size(), exits);
 
-  child->Session().GetLibrary()->flags &= ~kLibCellsChanged;
+  ChangeBits(*child->Session().GetLibrary()) &= ~kLibCellsChanged;
   app_test::Frame()->Close(false);
   ASSERT_EQ(app_test::ExitCodes().size(), exits + 1);
   EXPECT_EQ(app_test::ExitCodes().back(), 0);
@@ -297,7 +298,7 @@ TEST_F(MyFrameTest, LayerPanelCreatesLayersAndChangesStyles) {
   MyChild* child = Import("chip.gds");
   ASSERT_NE(child, nullptr);
   Library& library = *child->Session().GetLibrary();
-  library.flags &= ~kLibInfoDirty;
+  ChangeBits(library) &= ~kLibInfoDirty;
 
   prompts_->texts = {"600 0", "5 300", "5 44"};
   prompts_->messageAnswers = {wxOK, wxOK};
@@ -310,7 +311,7 @@ TEST_F(MyFrameTest, LayerPanelCreatesLayersAndChangesStyles) {
   EXPECT_TRUE(Asked("Datatype must be a whole number from 0 to 255, not \"300\""));
   ASSERT_EQ(child->layerList->GetItemCount(), 3);
   EXPECT_EQ(library.layerMap.count(5 * 256 + 44), 1u);
-  EXPECT_NE(library.flags & kLibInfoDirty, 0u);
+  EXPECT_NE(library.Flags() & kLibInfoDirty, 0u);
 
   prompts_->styles = {5};
   wxListEvent style(wxEVT_LIST_ITEM_RIGHT_CLICK, child->styleList->GetId());

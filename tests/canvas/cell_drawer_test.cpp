@@ -35,6 +35,13 @@ class CellDrawerTest : public ::testing::Test {
     view_.CentreView(0, 0, w, h);
   }
 
+  PixelRaster DrawOrdered(uint32_t cell, int w, int h, const Box& window) {
+    PixelRaster raster(0, 0, w, h, RasterColour());
+    CellDrawer drawer(lib_, raster, view_, settings_, tiles_, stamps_);
+    drawer.DrawOrdered(cell, window, 10);
+    return raster;
+  }
+
   wxImage DrawHierarchy(uint32_t cell, int32_t level, int w, int h, const Box& window) {
     return Render(w, h, [&](wxDC& dc) {
       CellDrawer drawer(lib_, dc, view_, settings_, tiles_, stamps_);
@@ -476,6 +483,36 @@ TEST_F(CellDrawerTest, DrawsIntoARasterAsIntoADeviceContext) {
     ASSERT_GT(canvastest::CountNonBlack(viaDc), 100);
     EXPECT_TRUE(std::equal(viaDc.GetData(), viaDc.GetData() + 200 * 160 * 3, raster.Pixels())) << level;
   }
+}
+
+// A library read back lists the layers up to 511 only: the ordered drawing hides and shows
+// the layers that its map lacks as it does the others.
+TEST_F(CellDrawerTest, OrderedDrawingFillsAShapeOnceWhateverTheLayerCount) {
+  for (uint32_t layer = 0; layer < 512; ++layer) canvastest::SetLayer(lib_, MakeLayerKey(layer, 0), 0);
+  uint32_t top = lib_.CreateCell("top");
+  libtest::AddShape(*lib_.cells[top], MakeLayerKey(600, 0), {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, {{0, 0}});
+  FitView(lib_.cells[top]->box, 100, 100);
+  PixelRaster raster = DrawOrdered(top, 100, 100, kEverything);
+  EXPECT_EQ(raster.Work() / (100 * 100), 1) << "fills of the view";
+}
+
+TEST_F(CellDrawerTest, OrderedDrawingStacksALayerTheMapLacksInKeyOrder) {
+  const LayerKey unlisted = MakeLayerKey(1, 5);
+  uint32_t child = lib_.CreateCell("child");
+  uint32_t top = lib_.CreateCell("top");
+  libtest::AddShape(*lib_.cells[top], kLayer2, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, {{0, 0}});
+  libtest::AddShape(*lib_.cells[child], unlisted, {{0, 0}, {500, 0}, {500, 500}, {0, 500}}, {{0, 0}});
+  libtest::Place(lib_, top, libtest::Single(child, 250, 250));
+  FitView(lib_.cells[top]->box, 100, 100);
+  const int32_t x = view_.ToDeviceX(500);
+  const int32_t y = view_.ToDeviceY(500);
+  EXPECT_EQ(DrawOrdered(top, 100, 100, kEverything).PixelAt(x, y), (RasterColour{255, 0, 8}));
+  // With every layer of the map hidden, the layer it lacks still shows.
+  lib_.layerMap[kLayer1].SetHidden(true);
+  lib_.layerMap[kLayer2].SetHidden(true);
+  PixelRaster alone = DrawOrdered(top, 100, 100, kEverything);
+  EXPECT_FALSE(alone.PixelAt(x, y) == RasterColour());
+  EXPECT_FALSE(alone.PixelAt(x, y) == (RasterColour{255, 0, 8}));
 }
 
 TEST(CellDrawerBox, CollapsesToPointsAndLines) {

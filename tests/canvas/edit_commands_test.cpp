@@ -99,8 +99,8 @@ TEST_F(EditCommandsWindowTest, DrawnPolygonIsInsertedDrawnThenPickedFlippedAndIn
   session_.InsertPolygon();
   EXPECT_FALSE(session_.Edit().HasSelection());
   EXPECT_EQ(edittest::ShapeBoxes(Top(), kMetal), (std::vector<Box>{{0, 0, 1000, 1000}, {2000, 1000, 3000, 2000}}));
-  EXPECT_EQ(Top().flags & kCellModified, kCellModified);
-  EXPECT_EQ(library_->flags & kLibCellsChanged, kLibCellsChanged);
+  EXPECT_EQ(Top().Flags() & kCellModified, kCellModified);
+  EXPECT_EQ(library_->Flags() & kLibCellsChanged, kLibCellsChanged);
   const int64_t greenAfter = canvastest::CountColour(Paint(), canvastest::kGreenPen);
   EXPECT_GT(greenAfter, greenBefore);
 

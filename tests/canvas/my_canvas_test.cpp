@@ -15,6 +15,7 @@
 #include "canvas/view/view_session.h"
 #include "tests/canvas/canvas_test_util.h"
 #include "tests/canvas/view/scripted_canvas_prompts.h"
+#include "tests/db/change_bits.h"
 #include "tests/formats/gds_builder.h"
 #include "tests/formats/oasis_builder.h"
 
@@ -116,7 +117,7 @@ TEST_F(MyCanvasTest, LibraryWithoutRootsShowsNothing) {
   std::string path = dir_.File("empty.db");
   std::filesystem::create_directories(path);
   Library empty(path, false);
-  empty.flags |= kLibInfoDirty | kLibNamesDirty;
+  ChangeBits(empty) |= kLibInfoDirty | kLibNamesDirty;
   empty.Save();
   ASSERT_TRUE(session_.LoadLibrary(path)) << sink_.main.back();
   EXPECT_EQ(sink_.main.back(), "Empty library");

@@ -11,6 +11,7 @@
 #include "db/log.h"
 #include "db/poly/ring_set.h"
 #include "db/shape_table.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 #include "tests/db/scratch_file_test.h"
 
@@ -106,7 +107,7 @@ TEST(CellContents, EditsShareIdenticalRecordsAndIndexEveryShape) {
   ShapePosition* moved = cell.AddPolygonEdit(square, kMetal);
   EXPECT_EQ(cell.shapes.at(kMetal).Count(), 1u) << "identical squares share one group";
   EXPECT_EQ(moved->group->positionCount, 2u);
-  EXPECT_TRUE(cell.flags & kCellModified);
+  EXPECT_TRUE(cell.Flags() & kCellModified);
   // The imported shapes are indexed too, each once.
   EXPECT_EQ(cell.layers.at(kMetal).Count(), 2);
   EXPECT_EQ(cell.layers.at(MakeLayerKey(6, 0)).Count(), 1);
@@ -220,7 +221,7 @@ TEST(CellContents, EditsRoundTripThroughSaveAndReload) {
     RingSet b = MakeRings({{{0, 0}, {40, 0}, {40, 10}, {20, 10}, {20, 30}, {0, 30}}});
     b.Translate(-300, 7);
     cell.AddPolygonEdit(b, kMetal);
-    lib.flags |= kLibCellsChanged | kLibNamesDirty;
+    ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty;
     before = libtest::DumpLibrary(lib);
     lib.Save();
   }

@@ -9,6 +9,7 @@
 #include "db/error.h"
 #include "db/library.h"
 #include "db/trans.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -35,7 +36,7 @@ void MoveFirstPlacement(Library& lib, uint32_t parent) {
   ref->x += 13;
   ref->y -= 17;
   cell.AddPlacement(ref, lib.cells[ref->CellId()]->box);
-  cell.flags |= kCellModified;
+  ChangeBits(cell) |= kCellModified;
 }
 
 TEST(CellDataFile, GroupsWithoutPositionsAreLeftOutAndTheCellReadsBack) {
@@ -47,8 +48,8 @@ TEST(CellDataFile, GroupsWithoutPositionsAreLeftOutAndTheCellReadsBack) {
     libtest::AddShape(cell, MakeLayerKey(1, 0), {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {{0, 0}}, true);
     libtest::AddShape(cell, MakeLayerKey(1, 0), {{0, 0}, {6, 0}, {6, 5}, {0, 5}}, {}, true);
     libtest::AddShape(cell, MakeLayerKey(2, 0), {{0, 0}, {7, 0}, {7, 5}, {0, 5}}, {}, true);
-    cell.flags |= kCellModified;
-    lib.flags |= kLibCellsChanged | kLibNamesDirty;
+    ChangeBits(cell) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty;
     built = libtest::DumpLibrary(lib);
     lib.Save();
   }
@@ -103,8 +104,8 @@ TEST_P(CellDataFileRoundTrip, SavedLibraryReopensCellByCell) {
     libtest::BuildSampleLibrary(lib);
     built = libtest::DumpLibrary(lib);
     lib.Save();
-    EXPECT_EQ(lib.flags & (kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibTextsDirty), 0u);
-    for (auto& cell : lib.cells) EXPECT_FALSE(cell->flags & kCellModified);
+    EXPECT_EQ(lib.Flags() & (kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibTextsDirty), 0u);
+    for (auto& cell : lib.cells) EXPECT_FALSE(cell->Flags() & kCellModified);
   }
   EXPECT_EQ(std::filesystem::exists(dir.File("info.gz")), GetParam());
   EXPECT_EQ(std::filesystem::exists(dir.File("db1.gz")), GetParam());
@@ -131,15 +132,15 @@ TEST_P(CellDataFileRoundTrip, EditsSavedTwiceAcrossSessionsKeepEveryCell) {
     libtest::DumpLibrary(lib);
     uint32_t leaf = uint32_t(lib.FindIndex("leaf")), mid = uint32_t(lib.FindIndex("mid"));
     libtest::AddShape(*lib.cells[leaf], MakeLayerKey(1, 0), {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}}, true);
-    lib.cells[leaf]->flags |= kCellModified;
-    lib.flags |= kLibCellsChanged;
+    ChangeBits(*lib.cells[leaf]) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged;
     lib.Save();
     MoveFirstPlacement(lib, mid);
     uint32_t extra = lib.CreateCell("extra");
     lib.cells[extra]->AddText(MakeLayerKey(9, 9), lib.AddString("new"), 3, 4, true);
-    lib.cells[extra]->flags |= kCellModified;
+    ChangeBits(*lib.cells[extra]) |= kCellModified;
     Place(lib, mid, Single(extra, 10, 10, 2));
-    lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+    ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
     lib.Save();
     edited = libtest::DumpLibrary(lib);
   }
@@ -150,7 +151,7 @@ TEST_P(CellDataFileRoundTrip, EditsSavedTwiceAcrossSessionsKeepEveryCell) {
     lib.Open();
     libtest::DumpLibrary(lib);
     MoveFirstPlacement(lib, uint32_t(lib.FindIndex("top")));
-    lib.flags |= kLibCellsChanged;
+    ChangeBits(lib) |= kLibCellsChanged;
     lib.Save();
     edited = libtest::DumpLibrary(lib);
   }
@@ -213,8 +214,8 @@ TEST(CellDataFile, PlacementOfVoidCellIsDroppedAndNextOffsetStaysRight) {
     Place(lib, parent, Single(hollow, 100, 0));
     Place(lib, parent, Single(child, 150, 20));
     Place(lib, parent, Single(hollow, -400, 9));
-    for (uint32_t id : {parent, child}) lib.cells[id]->flags |= kCellModified;
-    lib.flags |= kLibCellsChanged | kLibNamesDirty;
+    for (uint32_t id : {parent, child}) ChangeBits(*lib.cells[id]) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty;
     lib.Save();
   }
   Library lib(dir.Path(), false);
@@ -239,7 +240,7 @@ TEST(CellDataFile, CellWithOnlyPlacementsStartsWithThePlacementMarker) {
   EXPECT_EQ(data[size_t(top.referencePosition)], 0x00);
   EXPECT_EQ(data[size_t(top.referencePosition) + 1], 0x40);
   EXPECT_EQ(label.referencePosition, -1);
-  EXPECT_TRUE(label.flags & kCellNoPlacements);
+  EXPECT_TRUE(label.Flags() & kCellNoPlacements);
 
   TempDir other;
   Library only(other.Path(), false);
@@ -247,8 +248,8 @@ TEST(CellDataFile, CellWithOnlyPlacementsStartsWithThePlacementMarker) {
   only.CreateCell("b");
   only.cells[1]->AddText(MakeLayerKey(1, 1), 0, 0, 0, false);
   Place(only, 0, Single(1, 3, 4));
-  only.cells[0]->flags |= kCellModified;
-  only.cells[1]->flags |= kCellModified;
+  ChangeBits(*only.cells[0]) |= kCellModified;
+  ChangeBits(*only.cells[1]) |= kCellModified;
   only.WriteChangedCells();
   EXPECT_EQ(only.cells[0]->geometryPosition, only.cells[0]->referencePosition);
   EXPECT_EQ(libtest::ReadBytes(other.File("db1"))[0], 0x00);
@@ -291,8 +292,8 @@ TEST(CellDataFile, WriterRefusesWhatTheReaderCouldNotTellApart) {
     uint32_t b = lib.CreateCell("b");
     lib.cells[b]->AddText(MakeLayerKey(1, 0), 0, 0, 0, false);
     c.build(lib, a, b);
-    lib.cells[a]->flags |= kCellModified;
-    lib.flags |= kLibCellsChanged;
+    ChangeBits(*lib.cells[a]) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged;
     try {
       lib.WriteChangedCells();
       ADD_FAILURE() << c.what << " written";
@@ -301,9 +302,9 @@ TEST(CellDataFile, WriterRefusesWhatTheReaderCouldNotTellApart) {
       EXPECT_STREQ(e.Tag(), "LIBOUT") << c.what;
     }
     // A failed write leaves the cell as it was: modified, without a section.
-    EXPECT_TRUE(lib.cells[a]->flags & kCellModified) << c.what;
+    EXPECT_TRUE(lib.cells[a]->Flags() & kCellModified) << c.what;
     EXPECT_EQ(lib.cells[a]->fileId, 0) << c.what;
-    EXPECT_TRUE(lib.flags & kLibCellsChanged) << c.what;
+    EXPECT_TRUE(lib.Flags() & kLibCellsChanged) << c.what;
   }
 }
 
@@ -414,8 +415,8 @@ TEST(CellDataFile, SectionsThatASaveWouldChangeAreRefused) {
       Library lib(dir.Path(), false);
       uint32_t id = lib.CreateCell("a");
       libtest::AddShape(*lib.cells[id], MakeLayerKey(1, 0), {{0, 0}, {30, 0}, {30, 10}, {0, 10}}, {{0, 0}});
-      lib.cells[id]->flags |= kCellModified;
-      lib.flags |= kLibCellsChanged | kLibNamesDirty;
+      ChangeBits(*lib.cells[id]) |= kCellModified;
+      ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty;
       lib.Save();
     }
     libtest::WriteBytes(dir.File("db1"), c.section);
@@ -427,7 +428,7 @@ TEST(CellDataFile, SectionsThatASaveWouldChangeAreRefused) {
       lib.LoadCell(cell, true);
       EXPECT_TRUE(c.loads) << c.what;
       std::string loaded = libtest::DumpCell(lib, cell);
-      cell.flags |= kCellModified;
+      ChangeBits(cell) |= kCellModified;
       lib.WriteChangedCells();
       cell.Clear();
       lib.LoadCell(cell, true);

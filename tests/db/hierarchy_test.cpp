@@ -11,6 +11,7 @@
 #include "db/library.h"
 #include "db/log.h"
 #include "db/poly/ring_set.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(Hierarchy, RecordsCountInstancesAndOrderTheCellsFromTheRoots) {
   EXPECT_EQ(t.lib.roots, std::vector<uint32_t>{t.top});
 
   // A cell flagged as having no placements adds nothing.
-  t.lib.cells[t.top]->flags |= kCellNoPlacements;
+  ChangeBits(*t.lib.cells[t.top]) |= kCellNoPlacements;
   t.lib.FinishImportPass();
   EXPECT_EQ(t.lib.records[t.leaf].parents, (std::map<uint32_t, int64_t>{{t.mid, 1}}));
 }
@@ -204,7 +205,7 @@ TEST(Hierarchy, DeepChainsNeedNoCallStack) {
   lib.WalkHierarchyExtract(0, Box(0, 0, 2 * n, 20), Trans(), {}, out);
   EXPECT_EQ(out[kLayer].RingCount(), 2);
   lib.WalkHierarchy(0, lib.cells[0]->box);
-  EXPECT_TRUE(lib.cells[n - 1]->flags & kCellVisited);
+  EXPECT_TRUE(lib.cells[n - 1]->Flags() & kCellVisited);
   EXPECT_EQ(lib.records[n - 1].window, Box(0, 0, 10, 15));
   HierarchyIterator it;
   it.Init(Box(0, 0, 2 * n, 20), lib, {}, 0);

@@ -14,6 +14,7 @@
 #include "db/cell_contents.h"
 #include "db/library.h"
 #include "db/poly/ring_set.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 #include "tests/db/poly/ring_test_util.h"
 
@@ -156,8 +157,8 @@ inline Box RandomWindow(std::mt19937& rng, int reach) {
 
 // Saves every cell of a library built in code and its index files.
 inline void SaveAll(Library& lib) {
-  lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
-  for (auto& cell : lib.cells) cell->flags |= kCellModified;
+  ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+  for (auto& cell : lib.cells) ChangeBits(*cell) |= kCellModified;
   lib.Save();
 }
 

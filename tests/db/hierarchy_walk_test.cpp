@@ -133,7 +133,7 @@ TEST(HierarchyWalk, MarkingWalkTakesOneWindowPerArray) {
   for (const Case& c : cases) {
     ArrayOfSquares a;
     a.lib.WalkHierarchy(a.top, c.window);
-    EXPECT_EQ(bool(a.lib.cells[a.child]->flags & kCellVisited), c.visited);
+    EXPECT_EQ(bool(a.lib.cells[a.child]->Flags() & kCellVisited), c.visited);
     EXPECT_EQ(a.lib.records[a.child].window, c.childWindow);
     EXPECT_EQ(a.lib.records[a.top].window, c.window);
   }
@@ -179,7 +179,7 @@ TEST(HierarchyWalk, PlacementCyclesAreSkippedWithOneWarningPerWalk) {
       EXPECT_EQ(out[kLayer].RingCount(), 2);
     } else if (walk == 1) {
       lib.WalkHierarchy(a, window);
-      EXPECT_TRUE(lib.cells[b]->flags & kCellVisited);
+      EXPECT_TRUE(lib.cells[b]->Flags() & kCellVisited);
     } else {
       HierarchyIterator it;
       it.Init(window, lib, {}, a);

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "db/library.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
 TEST(LibraryChanges, UnsavedChangesAreThePendingWriteBits) {
   Library lib("unused", false);
   EXPECT_FALSE(lib.HasUnsavedChanges());
-  lib.flags = kLibOnDisk | kLibNamesWritten | kLibParentsDirty;
+  ChangeBits(lib) = kLibOnDisk | kLibNamesWritten | kLibParentsDirty;
   EXPECT_FALSE(lib.HasUnsavedChanges());
   for (uint32_t bit : {kLibInfoDirty, kLibNamesDirty, kLibCellsChanged, kLibTextsDirty, kLibHierarchyDirty}) {
-    lib.flags = bit | kLibOnDisk;
+    ChangeBits(lib) = bit | kLibOnDisk;
     EXPECT_TRUE(lib.HasUnsavedChanges()) << std::hex << bit;
   }
 }
@@ -21,41 +22,41 @@ TEST(LibraryChanges, EditedCellIsDueWithInfoAndHierarchyOnlyWhenItsBoxChanged) {
   cell.box = Box(0, 0, 10, 10);
   uint64_t generation = lib.editGeneration;
   lib.NoteCellEdited(cell, cell.box);
-  EXPECT_EQ(lib.flags, kLibCellsChanged);
-  EXPECT_TRUE(cell.flags & kCellModified);
+  EXPECT_EQ(lib.Flags(), kLibCellsChanged);
+  EXPECT_TRUE(cell.Flags() & kCellModified);
   EXPECT_NE(lib.editGeneration, generation);
   generation = lib.editGeneration;
   lib.NoteCellEdited(cell, Box(0, 0, 5, 5));
-  EXPECT_EQ(lib.flags, kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
+  EXPECT_EQ(lib.Flags(), kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
   EXPECT_NE(lib.editGeneration, generation);
 
-  lib.flags = 0;
-  cell.flags = kCellNoPlacements;
+  ChangeBits(lib) = 0;
+  ChangeBits(cell) = kCellNoPlacements;
   lib.NotePlacementsChanged(cell);
-  EXPECT_EQ(lib.flags, kLibCellsChanged | kLibParentsDirty);
-  EXPECT_EQ(cell.flags, kCellModified);
-  lib.flags = 0;
+  EXPECT_EQ(lib.Flags(), kLibCellsChanged | kLibParentsDirty);
+  EXPECT_EQ(cell.Flags(), kCellModified);
+  ChangeBits(lib) = 0;
   lib.NoteElementRemoved(cell, Box(20, 20, 30, 30));
-  EXPECT_EQ(lib.flags, 0u);
+  EXPECT_EQ(lib.Flags(), 0u);
   lib.NoteElementRemoved(cell, Box(10, 10, 30, 30));
-  EXPECT_EQ(lib.flags, kLibHierarchyDirty);
+  EXPECT_EQ(lib.Flags(), kLibHierarchyDirty);
   lib.NoteHierarchyRecalculated();
-  EXPECT_EQ(lib.flags, kLibInfoDirty);
+  EXPECT_EQ(lib.Flags(), kLibInfoDirty);
   EXPECT_FALSE(lib.HierarchyDue());
 }
 
 TEST(LibraryChanges, EditedCellAndStringAreDueForSaving) {
   Library lib("unused", false);
   const uint32_t id = lib.CreateEditedCell("TOP");
-  EXPECT_EQ(lib.flags, kLibInfoDirty | kLibNamesDirty | kLibCellsChanged);
-  EXPECT_TRUE(lib.cells[id]->flags & kCellModified);
+  EXPECT_EQ(lib.Flags(), kLibInfoDirty | kLibNamesDirty | kLibCellsChanged);
+  EXPECT_TRUE(lib.cells[id]->Flags() & kCellModified);
   EXPECT_TRUE(lib.cells[id]->loaded);
-  lib.flags = 0;
+  ChangeBits(lib) = 0;
   lib.AddString("old");
   EXPECT_EQ(lib.AddEditedString("old"), 0u);
-  EXPECT_EQ(lib.flags, 0u);
+  EXPECT_EQ(lib.Flags(), 0u);
   EXPECT_EQ(lib.AddEditedString("new"), 1u);
-  EXPECT_EQ(lib.flags, kLibTextsDirty);
+  EXPECT_EQ(lib.Flags(), kLibTextsDirty);
 }
 
 TEST(LibraryChanges, DeletedCellLeavesItsSharedNameToTheOtherCell) {
@@ -71,7 +72,7 @@ TEST(LibraryChanges, DeletedCellLeavesItsSharedNameToTheOtherCell) {
   EXPECT_EQ(lib.FindIndex("a"), int32_t(second));
   EXPECT_EQ(lib.roots, std::vector<uint32_t>{other});
   EXPECT_EQ(lib.order, (std::vector<uint32_t>{other, second}));
-  EXPECT_EQ(lib.flags, kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty | kLibParentsDirty);
+  EXPECT_EQ(lib.Flags(), kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty | kLibParentsDirty);
   EXPECT_NE(lib.editGeneration, generation);
   lib.DeleteCell(second);
   EXPECT_EQ(lib.FindIndex("a"), -1);

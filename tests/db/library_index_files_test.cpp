@@ -14,6 +14,7 @@
 #include "db/error.h"
 #include "db/library.h"
 #include "db/log.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(LibraryIndexFiles, WritesHandWrittenInfoNamesAndTexts) {
   EXPECT_EQ(libtest::ReadBytes(dir.File("texts")), Bytes(texts.begin(), texts.end()));
   EXPECT_FALSE(std::filesystem::exists(dir.File("parents")));
   for (const char* temp : {"info.tmp", "names.tmp", "texts.tmp"}) EXPECT_FALSE(std::filesystem::exists(dir.File(temp)));
-  EXPECT_EQ(lib.flags & (kLibOnDisk | kLibNamesWritten), kLibOnDisk | kLibNamesWritten);
+  EXPECT_EQ(lib.Flags() & (kLibOnDisk | kLibNamesWritten), kLibOnDisk | kLibNamesWritten);
 }
 
 TEST(LibraryIndexFiles, ParentsListEachPlacedCellWithItsParentsInIdOrder) {
@@ -213,8 +214,8 @@ TEST(LibraryIndexFiles, TextFilesOfAnyLineLengthAndEitherLineEndRead) {
     lib.CreateCell("second");
     lib.cells[id]->AddText(MakeLayerKey(1, 0), lib.AddString(longText), 0, 0, false);
     lib.cells[id]->AddText(MakeLayerKey(1, 0), lib.AddString("after"), 0, 9, false);
-    lib.cells[id]->flags |= kCellModified;
-    lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+    ChangeBits(*lib.cells[id]) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
     lib.Save();
   }
   Library lib(dir.Path(), false);
@@ -247,8 +248,8 @@ TEST(LibraryIndexFiles, TextsKeepLineBreaksThroughTheirFileAndNamesStayInStep) {
     for (size_t i = 0; i < texts.size(); ++i) {
       lib.cells[id]->AddText(MakeLayerKey(1, 0), lib.AddString(texts[i]), 0, int32_t(i), false);
     }
-    lib.cells[id]->flags |= kCellModified;
-    lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+    ChangeBits(*lib.cells[id]) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
     log = Logged([&] { lib.Save(); });
   }
   EXPECT_NE(log.find("Warning: line break in name replaced by a blank: two\nlines\n"), std::string::npos);

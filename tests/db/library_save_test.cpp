@@ -9,6 +9,7 @@
 #include "db/error.h"
 #include "db/library.h"
 #include "db/log.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/disk_replay.h"
 #include "tests/db/library_test_util.h"
 
@@ -58,14 +59,14 @@ void CopyDirectory(const std::string& from, const std::string& to) {
 void Edit(Library& lib) {
   uint32_t leaf = uint32_t(lib.FindIndex("leaf"));
   libtest::AddShape(*lib.cells[leaf], MakeLayerKey(7, 0), {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, {{2, 2}, {9, 9}}, true);
-  lib.cells[leaf]->flags |= kCellModified;
+  ChangeBits(*lib.cells[leaf]) |= kCellModified;
   uint32_t extra = lib.CreateCell("extra");
   lib.cells[extra]->AddText(MakeLayerKey(9, 9), lib.AddString("fresh"), 3, 4, true);
-  lib.cells[extra]->flags |= kCellModified;
+  ChangeBits(*lib.cells[extra]) |= kCellModified;
   libtest::Place(lib, uint32_t(lib.FindIndex("top")), libtest::Single(extra, 10, 10, 2));
-  lib.cells[size_t(lib.FindIndex("top"))]->flags |= kCellModified;
+  ChangeBits(*lib.cells[size_t(lib.FindIndex("top"))]) |= kCellModified;
   lib.name = "renamed";
-  lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+  ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
 }
 
 class LibrarySave : public ::testing::TestWithParam<bool> {};
@@ -169,7 +170,7 @@ TEST(LibraryCommit, EveryStepOfASaveLeavesOldOrNewContentsAfterAKillOrAPowerCut)
     lib.cells[label].reset();
     lib.nameMap.erase("label");
     lib.FinishImportPass();
-    lib.flags |= kLibInfoDirty | kLibParentsDirty;
+    ChangeBits(lib) |= kLibInfoDirty | kLibParentsDirty;
     replay.Record([&] { lib.Save(); });
   }
   const std::string newContents = FullContents(dir.Path());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/trans.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(Cell, TextOnEmptyCellGivesPointBoxThatIsNotVoid) {
   cell.AddText(MakeLayerKey(4, 1), 0, 7, -3, true);
   EXPECT_EQ(cell.box, Box(7, -3, 7, -3));
   EXPECT_TRUE(cell.box.IsEmpty());
-  cell.flags |= kCellModified;
+  ChangeBits(cell) |= kCellModified;
   EXPECT_FALSE(cell.IsVoid());
   EXPECT_EQ(cell.layers.at(MakeLayerKey(4, 1)).Count(), 1);
   Cell untouched;

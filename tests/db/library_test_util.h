@@ -20,6 +20,7 @@
 #include "db/library.h"
 #include "db/poly/ring_set.h"
 #include "db/trans.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/poly/ring_test_util.h"
 
 namespace libtest {
@@ -230,14 +231,14 @@ inline void BuildSampleLibrary(Library& lib) {
   topCell.AddText(MakeLayerKey(63, 255), lib.AddString("top level"), -20, 10, false);
   for (uint32_t id : {leaf, label, mid, top}) {
     IndexShapes(*lib.cells[id]);
-    lib.cells[id]->flags |= kCellModified;
+    ChangeBits(*lib.cells[id]) |= kCellModified;
   }
   lib.roots = {top};
   lib.depth = 2;
   for (LayerKey key : {MakeLayerKey(1, 0), MakeLayerKey(2, 5), MakeLayerKey(3, 0), MakeLayerKey(4, 2)}) {
     lib.layerMap[key].key = key;
   }
-  lib.flags |= kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibTextsDirty;
+  ChangeBits(lib) |= kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibTextsDirty;
 }
 
 // The sample library, saved into directory.
@@ -256,9 +257,9 @@ inline void BuildGoldenLibrary(Library& lib) {
   Place(lib, 0, Single(7, 100, 0));
   Place(lib, 0, Single(7, 150, 20));
   Place(lib, 1, Single(7, 0, 0, 6, 2.0f));
-  for (int id : {0, 1, 7}) lib.cells[size_t(id)]->flags |= kCellModified;
+  for (int id : {0, 1, 7}) ChangeBits(*lib.cells[size_t(id)]) |= kCellModified;
   for (uint32_t layer : {5u, 600u, 7u}) lib.layerMap[MakeLayerKey(layer, 0)].key = MakeLayerKey(layer, 0);
-  lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+  ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
 }
 
 }  // namespace libtest

@@ -11,6 +11,7 @@
 #include "db/optimize_library.h"
 #include "db/poly/ring_set.h"
 #include "db/tile_grid.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -24,8 +25,8 @@ const LayerKey kHigh = MakeLayerKey(300, 0);
 const LayerKey kVia = MakeLayerKey(2, 5);
 
 void SaveAll(Library& lib) {
-  lib.flags |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
-  for (auto& cell : lib.cells) cell->flags |= kCellModified;
+  ChangeBits(lib) |= kLibCellsChanged | kLibNamesDirty | kLibTextsDirty;
+  for (auto& cell : lib.cells) ChangeBits(*cell) |= kCellModified;
   lib.Save();
 }
 
@@ -80,7 +81,7 @@ Contents Flatten(Library& lib, const std::string& name, int64_t maxSide) {
     for (SpatialNode* e = placements->index.FirstLeaf(); e; e = placements->index.NextLeaf(e)) {
       const SRef& ref = *static_cast<const SRef*>(e->payload);
       Cell& placed = *lib.cells[ref.CellId()];
-      if (!(placed.flags & kCellNoPlacements) || std::string(placed.Name()).find("_ich") == std::string::npos) {
+      if (!(placed.Flags() & kCellNoPlacements) || std::string(placed.Name()).find("_ich") == std::string::npos) {
         ++out.others[placed.Name()];
         continue;
       }
@@ -148,11 +149,11 @@ TEST_P(LibraryTilingFiles, TiledCellKeepsEveryShapeOnceItsTextAndItsPlacementAcr
   ASSERT_GT(made, 10);
   EXPECT_EQ(lib.CellCount(), cellsBefore + made);
   EXPECT_FALSE(lib.cells[size_t(lib.FindIndex("BIG"))]->loaded);
-  EXPECT_EQ(lib.flags & (kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty),
+  EXPECT_EQ(lib.Flags() & (kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty),
             kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty);
   Contents inMemory = Flatten(lib, "BIG", 10000 + 100);
   EXPECT_EQ(inMemory.areas, before);
-  lib.WriteIndexFiles(lib.flags & (kLibInfoDirty | kLibNamesDirty));
+  lib.WriteIndexFiles(lib.Flags() & (kLibInfoDirty | kLibNamesDirty));
 
   Library reopened(dir.Path(), gzip);
   reopened.Open();
@@ -186,7 +187,7 @@ TEST(LibraryTiling, TilesAreNamedFromZeroRowsOuterAndEmptyTilesMakeNoCell) {
   EXPECT_EQ(lib.cells[1]->box, Box(0, 0, 10000, 9000));
   EXPECT_EQ(lib.cells[2]->box, Box(10000, 0, 20000, 10000));
   EXPECT_EQ(lib.cells[3]->box, Box(11000, 10000, 20000, 20000));
-  for (uint32_t id = 1; id < 4; ++id) EXPECT_TRUE(lib.cells[id]->flags & kCellNoPlacements);
+  for (uint32_t id = 1; id < 4; ++id) EXPECT_TRUE(lib.cells[id]->Flags() & kCellNoPlacements);
   EXPECT_TRUE(cell.shapes.empty());
   EXPECT_EQ(cell.HasReferences()->Count(), 3);
 }
@@ -255,7 +256,7 @@ TEST(LibraryTiling, CompleteHierarchyRecordsTakeTheTilesAsChildren) {
   EXPECT_EQ(lib.records[0].children, (std::set<uint32_t>{1, 2, 3}));
   EXPECT_EQ(lib.records[2].parents, (std::map<uint32_t, int64_t>{{0, 1}}));
   EXPECT_EQ(lib.records[3].level, 3u);
-  EXPECT_TRUE(lib.flags & kLibHierarchyDirty);
+  EXPECT_TRUE(lib.Flags() & kLibHierarchyDirty);
 }
 
 // The big cell's rewrite fails once its tiles are written: the cell stays loaded and modified
@@ -281,8 +282,8 @@ TEST(LibraryTiling, FailedRewriteOfTheBigCellLeavesALibraryThatSavesAndReopensWh
   big.AddPlacement(broken, lib.cells[size_t(lib.FindIndex("LEAF"))]->box);
   EXPECT_THROW(lib.TileLargeCells(10000), Error);
   EXPECT_TRUE(big.loaded);
-  EXPECT_TRUE(big.flags & kCellModified);
-  EXPECT_TRUE(lib.flags & kLibCellsChanged);
+  EXPECT_TRUE(big.Flags() & kCellModified);
+  EXPECT_TRUE(lib.Flags() & kLibCellsChanged);
   {
     Library untouched(dir.Path(), false);
     untouched.Open();
@@ -323,16 +324,16 @@ TEST(OptimizeLibrary, TilesAt100MicrometresOnceAndThenReportsNothingToDo) {
   OptimizeResult first = OptimizeLibrary(lib);
   EXPECT_EQ(first.status, "Ready");
   EXPECT_EQ(first.tiles, 3);
-  EXPECT_EQ(lib.flags & (kLibInfoDirty | kLibNamesDirty), 0u);
+  EXPECT_EQ(lib.Flags() & (kLibInfoDirty | kLibNamesDirty), 0u);
   Library reopened(dir.Path(), false);
   reopened.Open();
   EXPECT_EQ(reopened.CellCount(), 5);
   EXPECT_EQ(reopened.FindIndex("WIDE_ich2"), 4);
-  const uint32_t flags = reopened.flags;
+  const uint32_t flags = reopened.Flags();
   OptimizeResult second = OptimizeLibrary(reopened);
   EXPECT_EQ(second.status, "No optimization required");
   EXPECT_EQ(second.tiles, 0);
-  EXPECT_EQ(reopened.flags, flags);
+  EXPECT_EQ(reopened.Flags(), flags);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "db/poly/ring_set.h"
 #include "db/trans.h"
 #include "formats/gds_in.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/disk_replay.h"
 #include "tests/db/library_test_util.h"
 #include "tests/db/poly/ring_test_util.h"
@@ -327,7 +328,7 @@ TEST_F(GdsOutTest, WindowTrimsArraysToTheHitElements) {
   uint32_t top = lib.CreateCell("top");
   uint32_t hollow = lib.CreateCell("hollow");
   libtest::AddShape(*lib.cells[leaf], MakeLayerKey(1, 0), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 0}}, true);
-  lib.cells[leaf]->flags |= kCellModified;
+  ChangeBits(*lib.cells[leaf]) |= kCellModified;
   libtest::Place(lib, top, libtest::Array(leaf, 0, 0, 4, 1, 100, 0));
   libtest::Place(lib, top, libtest::Array(leaf, 0, 1000, 4, 1, 100, 0));
   libtest::Place(lib, top, libtest::Single(hollow, 5, 5));
@@ -456,7 +457,7 @@ TEST_F(GdsOutTest, LibraryRoundTripsThroughTheReader) {
   uint32_t far = lib.CreateCell("far");
   libtest::AddShape(*lib.cells[far], MakeLayerKey(5, 0), {{0, 0}, {1000, 0}, {1000, 7}, {0, 7}},
                     {{INT32_MAX - 1000, INT32_MIN}, {INT32_MIN, INT32_MAX - 7}}, true);
-  lib.cells[far]->flags |= kCellModified;
+  ChangeBits(*lib.cells[far]) |= kCellModified;
   libtest::Place(lib, lib.FindIndex("top"), libtest::Array(far, 0, 0, 2, 2, -40, -50, 3));
   lib.Save();
   std::string gds = dir_.File("first.gds");

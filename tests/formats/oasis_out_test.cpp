@@ -24,6 +24,7 @@
 #include "formats/gds_in.h"
 #include "formats/oasis_ctrapezoid.h"
 #include "formats/oasis_in.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 #include "tests/formats/gds_in_test_util.h"
 
@@ -260,7 +261,7 @@ TEST(OasisOut, TrimsArraysToTheWindow) {
   uint32_t leaf = lib.CreateCell("leaf");
   uint32_t top = lib.CreateCell("top");
   lib.cells[leaf]->AddBox(Box(0, 0, 10, 10), MakeLayerKey(1, 0));
-  lib.cells[leaf]->flags |= kCellModified;
+  ChangeBits(*lib.cells[leaf]) |= kCellModified;
   libtest::Place(lib, top, libtest::Array(leaf, 0, 0, 10, 1, 100, 0));
   Cell& cell = *lib.cells[top];
   EXPECT_EQ(s.Write([&](OasisOut& o) { o.WriteCellWindow(cell, Box(300, -5, 520, 15), {}, nullptr); }),
@@ -328,7 +329,7 @@ void BuildRoundTripLibrary(const std::string& dir, int32_t low = INT32_MIN) {
       cell, key,
       {{low, low}, {low + 50, low}, {low + 50, low + 20}, {low + 20, low + 20}, {low + 20, low + 70}, {low, low + 70}});
   libtest::IndexShapes(cell);
-  cell.flags |= kCellModified;
+  ChangeBits(cell) |= kCellModified;
   uint32_t top = uint32_t(lib.FindIndex("top"));
   for (uint8_t code = 0; code < 8; ++code) {
     libtest::Place(lib, top, libtest::Array(shapes, 5000, 1000 * code, 3, 2, -400, -3000, code));

@@ -10,6 +10,7 @@
 
 #include "db/error.h"
 #include "db/library.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/fuzz/fuzzed_cell_library.h"
@@ -25,7 +26,7 @@ void Check(bool condition) {
 // Writes the loaded cell anew and loads it again; it must not change.
 void CheckRoundTrip(Library& lib, Cell& cell, bool index) {
   std::string before = libtest::DumpCell(lib, cell);
-  cell.flags |= kCellModified;
+  ChangeBits(cell) |= kCellModified;
   try {
     lib.WriteChangedCells();
   } catch (const Error& e) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/library.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -41,12 +42,12 @@ TEST_F(TreeModel, EachPlacedCellIsListedOnceByNameAndDeletedOnesAreSkipped) {
 TEST_F(TreeModel, AnExpandButtonNeedsStoredOrModifiedPlacements) {
   Cell& top = *lib_.cells[top_];
   EXPECT_FALSE(HasExpandButton(top));
-  top.flags |= kCellModified;
+  ChangeBits(top) |= kCellModified;
   EXPECT_TRUE(HasExpandButton(top));
   Cell& a = *lib_.cells[a_];
-  a.flags |= kCellModified;
+  ChangeBits(a) |= kCellModified;
   EXPECT_FALSE(HasExpandButton(a));
-  a.flags = 0;
+  ChangeBits(a) = 0;
   a.referencePosition = 120;
   EXPECT_TRUE(HasExpandButton(a));
   EXPECT_TRUE(ChildCells(lib_, int32_t(top_))[0].expandable);

@@ -15,6 +15,7 @@
 #include "db/poly/ring_set.h"
 #include "formats/gds_out.h"
 #include "formats/text_polygons.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 #include "tests/formats/gds_builder.h"
 #include "tests/formats/klayout_xor.h"
@@ -120,7 +121,7 @@ TEST_F(ExtractionTest, HierarchicalWindowOverAnArrayKeepsOneElementAndTheChildIn
 TEST_F(ExtractionTest, MarksOfEarlierWalksAddNoStructures) {
   // The drawing pass marks what it visits; an earlier extraction marked a wider window.
   ExtractHierarchical(library_, top_, Box(-100, -100, 5000, 5000), kExtractGds, {}, dir_.File("first.gds"));
-  library_.GetCell(library_.FindIndex("OTHER"))->flags |= kCellVisited;
+  ChangeBits(*library_.GetCell(library_.FindIndex("OTHER"))) |= kCellVisited;
   // A window that reaches no placement: TOP alone, with nothing of it in the window.
   const Box strip(-100, -100, -50, -50);
   const std::string alone =

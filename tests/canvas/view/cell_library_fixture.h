@@ -20,6 +20,7 @@
 #include "db/log.h"
 #include "tests/canvas/view/recording_session_host.h"
 #include "tests/canvas/view/scripted_canvas_prompts.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 // The instance dialog answered with fields, read as the toolkit's dialog reads them; no fields
@@ -73,13 +74,13 @@ class CellLibraryTest : public ::testing::Test {
     libtest::Place(lib, mid_, libtest::Single(leaf_, 100, 0));
     libtest::Place(lib, top_, libtest::Single(mid_, 1000, 1000));
     libtest::Place(lib, top_, libtest::Single(leaf2_, -500, 0));
-    for (uint32_t id : {leaf_, leaf2_, mid_, top_}) lib.cells[id]->flags |= kCellModified;
+    for (uint32_t id : {leaf_, leaf2_, mid_, top_}) ChangeBits(*lib.cells[id]) |= kCellModified;
     lib.roots = {top_};
-    lib.flags |= kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty | kLibParentsDirty;
+    ChangeBits(lib) |= kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibHierarchyDirty | kLibParentsDirty;
     lib.FinishImportPass();
     lib.BuildHierarchy();
     lib.CollectRoots();
-    lib.flags &= ~kLibHierarchyDirty;
+    ChangeBits(lib) &= ~kLibHierarchyDirty;
     lib.Save();
     Reopen();
   }

@@ -8,6 +8,7 @@
 #include "db/cell_contents.h"
 #include "db/error.h"
 #include "tests/canvas/view/cell_library_fixture.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ std::vector<Box> BruteForceBoxes(Library& lib) {
 using CellRecalculation = CellLibraryTest;
 
 TEST_F(CellRecalculation, DoesNothingWhileTheHierarchyIsUpToDate) {
-  const uint32_t flags = lib_->flags;
+  const uint32_t flags = lib_->Flags();
   EXPECT_FALSE(RecalculateCells(*lib_));
-  EXPECT_EQ(lib_->flags, flags);
+  EXPECT_EQ(lib_->Flags(), flags);
   EXPECT_TRUE(lib_->records.empty());
 }
 
@@ -54,10 +55,10 @@ TEST_F(CellRecalculation, AnEditDeepDownGrowsEveryBoxAboveAsABruteForceDoes) {
   RingSet rings;
   rings.AddRectangle(Box(5000, -3000, 5100, -2900));
   leaf.AddPolygonEdit(rings, MakeLayerKey(1, 0));
-  lib_->flags |= kLibCellsChanged | kLibHierarchyDirty;
+  ChangeBits(*lib_) |= kLibCellsChanged | kLibHierarchyDirty;
   ASSERT_TRUE(RecalculateCells(*lib_));
-  EXPECT_EQ(lib_->flags & kLibHierarchyDirty, 0u);
-  EXPECT_TRUE(lib_->flags & kLibInfoDirty);
+  EXPECT_EQ(lib_->Flags() & kLibHierarchyDirty, 0u);
+  EXPECT_TRUE(lib_->Flags() & kLibInfoDirty);
   // The cells read for it are gone again.
   for (uint32_t id : {mid_, top_, leaf2_}) EXPECT_TRUE(TemporaryPlacements::IsUnloaded(*lib_->cells[id])) << id;
   EXPECT_EQ(lib_->roots, std::vector<uint32_t>{top_});
@@ -80,13 +81,13 @@ TEST_F(CellRecalculation, AFailedReadUnloadsWhatItReadAndKeepsTheBitSet) {
   // A modified cell in memory, before the others, whose box would be recomputed from its shapes.
   Cell& leaf = CellOf(leaf_);
   leaf.box = Box(-500, -500, 500, 500);
-  leaf.flags |= kCellModified;
-  lib_->flags |= kLibHierarchyDirty;
+  ChangeBits(leaf) |= kCellModified;
+  ChangeBits(*lib_) |= kLibHierarchyDirty;
   // The data file that every cell is in goes away under the library (closed, not just unlinked).
   lib_->CloseCellFile();
   std::remove(lib_->DataPath(lib_->cells[top_]->fileId).c_str());
   EXPECT_THROW(RecalculateCells(*lib_), Error);
-  EXPECT_TRUE(lib_->flags & kLibHierarchyDirty);
+  EXPECT_TRUE(lib_->Flags() & kLibHierarchyDirty);
   EXPECT_EQ(leaf.box, Box(-500, -500, 500, 500));
   for (const auto& cell : lib_->cells) EXPECT_TRUE(cell.get() == &leaf || TemporaryPlacements::IsUnloaded(*cell));
 }

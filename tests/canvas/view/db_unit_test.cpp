@@ -28,7 +28,7 @@ TEST(DbUnit, OnlyAUnitFromOnePicometreToOneMillimetreIsTakenAndSetsInfoDue) {
   ApplyDbUnit(lib, 0.25);
   EXPECT_EQ(lib.unitsPerNm, 4.0);
   EXPECT_DOUBLE_EQ(lib.dbUnit, 0.25e-9);
-  EXPECT_EQ(lib.flags, kLibInfoDirty);
+  EXPECT_EQ(lib.Flags(), kLibInfoDirty);
   // Within single-precision epsilon of a round value it snaps to it.
   ApplyDbUnit(lib, 1.0 / 0.99999999);
   EXPECT_EQ(lib.dbUnit, 1e-9);

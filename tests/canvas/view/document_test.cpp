@@ -103,7 +103,7 @@ TEST_F(DocumentTest, ANewDatabaseUnitReachesEveryView) {
   first_.ChangeDbUnit();
   EXPECT_DOUBLE_EQ(second_.Settings().nmPerUnit, 0.25);
   EXPECT_EQ(second_.Settings().snapGrid, 20);
-  EXPECT_TRUE(library_->flags & kLibInfoDirty);
+  EXPECT_TRUE(library_->Flags() & kLibInfoDirty);
 }
 
 TEST(Document, CellImagesFollowTheEditsAndTheLastViewToGoFreesTheLibrary) {

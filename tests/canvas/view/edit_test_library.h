@@ -16,6 +16,7 @@
 #include "canvas/view/view_session.h"
 #include "tests/canvas/view/recording_session_host.h"
 #include "tests/canvas/view/scripted_canvas_prompts.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace edittest {
@@ -53,11 +54,11 @@ struct EditLibrary {
     libtest::AddShape(Top(), kMetal, Rect(0, 0, 10, 10), {{200, 200}});
     for (uint32_t id : {leaf, top}) {
       libtest::IndexShapes(*lib.cells[id]);
-      lib.cells[id]->flags |= kCellModified;
+      ChangeBits(*lib.cells[id]) |= kCellModified;
     }
     lib.roots = {top};
     for (LayerKey key : {kMetal, kVia}) lib.layerMap[key].key = key;
-    lib.flags |= kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibTextsDirty;
+    ChangeBits(lib) |= kLibCellsChanged | kLibInfoDirty | kLibNamesDirty | kLibTextsDirty;
     lib.Save();
     ClearFlags();
     session.SetHost(&host);
@@ -68,8 +69,8 @@ struct EditLibrary {
   Cell& Leaf() { return *lib.cells[leaf]; }
   Cell& Top() { return *lib.cells[top]; }
   void ClearFlags() {
-    lib.flags = 0;
-    for (auto& cell : lib.cells) cell->flags &= uint16_t(~kCellModified);
+    ChangeBits(lib) = 0;
+    for (auto& cell : lib.cells) ChangeBits(*cell) &= uint16_t(~kCellModified);
   }
   // The session, with layerRow selected in its layer list and its questions asked of prompts.
   ViewSession& Target(int layerRow = -1) {

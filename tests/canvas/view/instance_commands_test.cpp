@@ -5,6 +5,7 @@
 #include "canvas/view/library_save.h"
 #include "db/hierarchy_iterator.h"
 #include "tests/canvas/view/cell_library_fixture.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TEST_F(CellCommands, InsertedArraysInEveryOrientationComeBackAfterSaving) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Placements(top_), expected);
-  EXPECT_TRUE(lib_->flags & kLibCellsChanged);
-  EXPECT_TRUE(lib_->flags & kLibParentsDirty);
+  EXPECT_TRUE(lib_->Flags() & kLibCellsChanged);
+  EXPECT_TRUE(lib_->Flags() & kLibParentsDirty);
   SaveAndReopen();
   EXPECT_EQ(Placements(top_), expected);
 }
@@ -119,13 +120,13 @@ TEST_F(CellCommands, InsertGrowsTheBoxOnlyWhenThePlacementLeavesIt) {
   prompts_.instanceFields.push_back(Fields("1000", "1000"));
   ASSERT_TRUE(InsertInst(scope));
   EXPECT_EQ(CellOf(top_).box, before);
-  EXPECT_FALSE(lib_->flags & (kLibInfoDirty | kLibHierarchyDirty));
+  EXPECT_FALSE(lib_->Flags() & (kLibInfoDirty | kLibHierarchyDirty));
   prompts_.Choose("leaf");
   prompts_.instanceFields.push_back(Fields("90000", "1000"));
   ASSERT_TRUE(InsertInst(scope));
   EXPECT_EQ(CellOf(top_).box.x2, 90040);
-  EXPECT_TRUE(lib_->flags & kLibInfoDirty);
-  EXPECT_TRUE(lib_->flags & kLibHierarchyDirty);
+  EXPECT_TRUE(lib_->Flags() & kLibInfoDirty);
+  EXPECT_TRUE(lib_->Flags() & kLibHierarchyDirty);
 }
 
 TEST_F(CellCommands, PlacementsBeyondThe32BitRangeAreRefused) {
@@ -170,7 +171,7 @@ TEST_F(CellCommands, APlacementThatWouldCloseACycleIsRefused) {
   prompts_.Choose("top");
   EXPECT_FALSE(ReplaceInst(inMid));
   EXPECT_EQ(prompts_.asked.back(), "Recursive placement: top > mid > top");
-  EXPECT_EQ(lib_->flags & (kLibCellsChanged | kLibParentsDirty), 0u);
+  EXPECT_EQ(lib_->Flags() & (kLibCellsChanged | kLibParentsDirty), 0u);
   // The search loaded top's placements for itself and let them go again.
   EXPECT_FALSE(lib_->cells[top_]->HasReferences());
 }
@@ -179,13 +180,13 @@ TEST_F(CellCommands, EmptyCellsAndCancelChangeNothing) {
   ViewSession& scope = Scope(int32_t(top_));
   prompts_.texts.push_back("fresh");
   ASSERT_EQ(CreateCell(session_), "fresh");
-  lib_->flags = 0;
+  ChangeBits(*lib_) = 0;
   prompts_.Choose("fresh");
   EXPECT_FALSE(InsertInst(scope));
   EXPECT_EQ(prompts_.captions.back(), "Empty Cell");
   prompts_.Choose("leaf");
   EXPECT_FALSE(InsertInst(scope));
-  EXPECT_EQ(lib_->flags, 0u);
+  EXPECT_EQ(lib_->Flags(), 0u);
   for (auto* command : {&DeleteInst, &ReplaceInst, &ModifyInst}) {
     EXPECT_FALSE(command(scope));
     EXPECT_EQ(prompts_.asked.back(), "Instance must be selected first");
@@ -200,7 +201,7 @@ TEST_F(CellCommands, DeleteInstRemovesThePlacementAndThePickPath) {
   EXPECT_FALSE(edit_.selectedInstance);
   EXPECT_GT(lib_->editGeneration, generation);
   // leaf2 lay in top's box, which may shrink at the next recalculation.
-  EXPECT_TRUE(lib_->flags & kLibHierarchyDirty);
+  EXPECT_TRUE(lib_->Flags() & kLibHierarchyDirty);
   SaveAndReopen();
   EXPECT_EQ(Placements(top_), std::vector<std::string>{DescribeSingle(mid_, 1000, 1000)});
 }
@@ -247,7 +248,7 @@ TEST_F(CellCommands, ModifyInstTurnsASinglePlacementIntoAnArray) {
   prompts_.instanceFields.push_back(Fields(std::to_string(before.x), std::to_string(before.y)));
   EXPECT_FALSE(ModifyInst(scope));
   EXPECT_EQ(prompts_.shown.locX, std::to_string(before.x));
-  EXPECT_EQ(lib_->flags & kLibCellsChanged, 0u);
+  EXPECT_EQ(lib_->Flags() & kLibCellsChanged, 0u);
   prompts_.instanceFields.push_back(ArrayFields("2", "2", 3, true));
   ASSERT_TRUE(ModifyInst(scope));
   EXPECT_EQ(prompts_.dialogTitles.back(), "Modify Instance leaf");
@@ -294,9 +295,9 @@ TEST_F(CellCommands, CreateCellRefusesAnExistingNameOnly) {
   EXPECT_EQ(CreateCell(session_), "");
   const int32_t id = lib_->FindIndex("Mid");
   ASSERT_GE(id, 0);
-  EXPECT_TRUE(lib_->cells[size_t(id)]->flags & kCellModified);
+  EXPECT_TRUE(lib_->cells[size_t(id)]->Flags() & kCellModified);
   const uint32_t bits = kLibCellsChanged | kLibHierarchyDirty | kLibInfoDirty | kLibNamesDirty;
-  EXPECT_EQ(lib_->flags & bits, bits);
+  EXPECT_EQ(lib_->Flags() & bits, bits);
 }
 
 TEST_F(CellCommands, DeleteCellRefusesAShownCellAndDropsThePlacementsOfAnother) {
@@ -313,7 +314,7 @@ TEST_F(CellCommands, DeleteCellRefusesAShownCellAndDropsThePlacementsOfAnother) 
   EXPECT_EQ(lib_->GetCell(mid_), nullptr);
   EXPECT_EQ(lib_->FindIndex("mid"), -1);
   EXPECT_TRUE(edit_.FollowGeneration(*lib_));
-  EXPECT_TRUE(lib_->flags & kLibParentsDirty);
+  EXPECT_TRUE(lib_->Flags() & kLibParentsDirty);
   SaveAndReopen();
   EXPECT_EQ(Placements(top_), std::vector<std::string>{DescribeSingle(leaf2_, -500, 0)});
   EXPECT_EQ(lib_->FindIndex("mid"), -1);

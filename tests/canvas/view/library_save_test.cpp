@@ -7,6 +7,7 @@
 #include "db/disk_events.h"
 #include "db/error.h"
 #include "tests/canvas/view/cell_library_fixture.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class LibrarySave : public CellLibraryTest {
     RingSet rings;
     rings.AddRectangle(Box(-30, -30, -20, -20));
     leaf.AddPolygonEdit(rings, MakeLayerKey(3, 0));
-    lib.flags |= kLibCellsChanged | kLibHierarchyDirty;
+    ChangeBits(lib) |= kLibCellsChanged | kLibHierarchyDirty;
   }
 };
 
@@ -63,7 +64,7 @@ TEST_F(LibrarySave, AFailingWriteAtAnyPointLeavesTheOldOrTheNewLibrary) {
     lib.Open();
     Edit(lib);
     SaveLibraryChanges(lib);
-    EXPECT_EQ(lib.flags & ~(kLibOnDisk | kLibNamesWritten), 0u);
+    EXPECT_EQ(lib.Flags() & ~(kLibOnDisk | kLibNamesWritten), 0u);
   }
   const std::string after = Contents(saved.Path());
   ASSERT_NE(after, before);
@@ -105,7 +106,7 @@ TEST_F(LibrarySave, WritesOnlyWhatTheChangeBitsCallFor) {
   ViewSession& scope = Scope(int32_t(top_));
   ASSERT_TRUE(InsertInst(scope));
   // Inside top's box: no recalculation, no new names; the cell and "info" that points at it.
-  EXPECT_EQ(lib_->flags & kLibHierarchyDirty, 0u);
+  EXPECT_EQ(lib_->Flags() & kLibHierarchyDirty, 0u);
   SaveLibraryChanges(*lib_);
   EXPECT_EQ(stamp("names"), names);
   EXPECT_NE(stamp("info"), info);

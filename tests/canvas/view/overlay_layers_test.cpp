@@ -8,6 +8,7 @@
 #include "db/library.h"
 #include "db/log.h"
 #include "tests/canvas/view/scripted_canvas_prompts.h"
+#include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
 
 namespace {
@@ -52,10 +53,10 @@ class TextPolygonOverlay : public ::testing::Test {
     top_ = library_.CreateCell("TOP");
     Cell& cell = *library_.GetCell(top_);
     cell.loaded = true;
-    cell.flags |= kCellModified;
+    ChangeBits(cell) |= kCellModified;
     libtest::AddShape(cell, MakeLayerKey(1, 0), {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, {{0, 0}}, true);
     library_.roots.push_back(top_);
-    library_.flags |= kLibInfoDirty | kLibNamesDirty | kLibCellsChanged;
+    ChangeBits(library_) |= kLibInfoDirty | kLibNamesDirty | kLibCellsChanged;
     for (LayerKey key : {MakeLayerKey(1, 0), MakeLayerKey(10, 0)}) library_.layerMap[key].key = key;
     library_.layerMap[MakeLayerKey(1, 0)].colour = 0x123456;
   }
@@ -79,7 +80,7 @@ class TextPolygonOverlay : public ::testing::Test {
 
 TEST_F(TextPolygonOverlay, CancelMakesTheOverlayUnderANewKeyAndRemovingItTwiceChangesNothing) {
   const std::map<LayerKey, LayerInfo> before = library_.layerMap;
-  const uint32_t flagsBefore = library_.flags;
+  const uint32_t flagsBefore = library_.Flags();
   ASSERT_TRUE(LoadTextPolygons(WritePolygons(), library_, &Top(), overlay_, prompts_));
   EXPECT_EQ(prompts_.asked, (std::vector<std::string>{"Select layer to save into or 'Cancel' to read as pure poly"}));
   ASSERT_TRUE(overlay_.HasPolygons());
@@ -89,7 +90,7 @@ TEST_F(TextPolygonOverlay, CancelMakesTheOverlayUnderANewKeyAndRemovingItTwiceCh
   EXPECT_EQ(overlay_.cell.box, Box(0, 0, 2000, 1500));
   ASSERT_EQ(library_.layerMap.count(key), 1u);
   EXPECT_EQ(library_.layerMap.at(key).colour, 0u);
-  EXPECT_EQ(library_.flags, flagsBefore);
+  EXPECT_EQ(library_.Flags(), flagsBefore);
   EXPECT_EQ(Top().shapes.size(), 1u);
 
   // A second overlay takes the key after the first.
@@ -116,9 +117,9 @@ TEST_F(TextPolygonOverlay, SavedIntoALayerTheRingsSurviveSaveAndReopen) {
   EXPECT_FALSE(overlay_.HasPolygons());
   EXPECT_EQ(library_.layerMap.size(), 2u);
   EXPECT_EQ(Top().box, Box(0, 0, 2000, 1500));
-  EXPECT_TRUE(library_.flags & kLibHierarchyDirty);
-  EXPECT_TRUE(library_.flags & kLibCellsChanged);
-  EXPECT_TRUE(Top().flags & kCellModified);
+  EXPECT_TRUE(library_.Flags() & kLibHierarchyDirty);
+  EXPECT_TRUE(library_.Flags() & kLibCellsChanged);
+  EXPECT_TRUE(Top().Flags() & kCellModified);
   EXPECT_NE(library_.editGeneration, generation);
   ASSERT_EQ(Top().layers.count(MakeLayerKey(10, 0)), 1u);
   EXPECT_EQ(Top().layers.at(MakeLayerKey(10, 0)).Count(), 2);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/canvas/view/edit_test_library.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -160,18 +161,18 @@ TEST(TextCommands, InsertedTextsAreIndexedAndSavedAndReplacedTextsKeepTheirPlace
   prompts.text = TextParameters{500, 600, "pin", 1.0};
   EXPECT_TRUE(InsertText(t.Target(prompts, 1)).redraw);
   // "pin" is in the table already; the cell's box grew to take the text.
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
-  EXPECT_EQ(t.Top().flags & kCellModified, kCellModified);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
+  EXPECT_EQ(t.Top().Flags() & kCellModified, kCellModified);
   EXPECT_EQ(t.Top().box, Box(0, 0, 500, 600));
   EXPECT_NE(t.Top().layers.at(kVia).index.QueryFirst(Box(499, 599, 501, 601)), nullptr);
   // A new string is entered once.
   t.ClearFlags();
   prompts.text = TextParameters{1, 2, "new label", 1.0};
   InsertText(t.Target(prompts, 1));
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged | kLibTextsDirty);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged | kLibTextsDirty);
   t.ClearFlags();
   InsertText(t.Target(prompts, 1));
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged);
   EXPECT_EQ(t.lib.strings.size(), 2u);
 
   t.Select({{0, 0}, {10, 0}, {10, 10}});
@@ -184,9 +185,9 @@ TEST(TextCommands, InsertedTextsAreIndexedAndSavedAndReplacedTextsKeepTheirPlace
   const TextItem* text = static_cast<const TextItem*>(t.Leaf().texts.Head()->item);
   EXPECT_EQ(t.lib.TextString(text->textId), "VSS");
   EXPECT_EQ(Point(text->x, text->y), Point(15, 5));
-  EXPECT_EQ(t.Leaf().flags & kCellModified, kCellModified);
+  EXPECT_EQ(t.Leaf().Flags() & kCellModified, kCellModified);
   EXPECT_FALSE(t.edit.HasSelection());
-  t.lib.flags |= kLibTextsDirty;
+  ChangeBits(t.lib) |= kLibTextsDirty;
   t.lib.Save();
   EXPECT_EQ(t.Reopened(), t.Dump());
 }

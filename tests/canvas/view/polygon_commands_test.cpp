@@ -6,6 +6,7 @@
 
 #include "db/db_polygon.h"
 #include "tests/canvas/view/edit_test_library.h"
+#include "tests/db/change_bits.h"
 
 namespace {
 
@@ -26,15 +27,15 @@ TEST(InsertPolygon, NewSelectionGoesIntoTheShownCellGrowsItsBoxAndSetsTheBits) {
   // Every ring is stored and indexed.
   EXPECT_EQ(IndexedBoxes(t.Top(), kMetal), (Boxes{{200, 200, 210, 210}, {300, 300, 340, 320}, {360, 300, 370, 310}}));
   EXPECT_EQ(t.Top().box, Box(0, 0, 370, 320));
-  EXPECT_EQ(t.Top().flags & kCellModified, kCellModified);
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
+  EXPECT_EQ(t.Top().Flags() & kCellModified, kCellModified);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
   EXPECT_GT(t.lib.editGeneration, generation);
   EXPECT_FALSE(t.edit.HasSelection());
   // Inside the box no growth bits; a selected layer row moves the polygon to that layer.
   t.ClearFlags();
   t.Select(Rect(50, 50, 60, 60));
   InsertPolygon(t.Target(1));
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged);
   EXPECT_EQ(ShapeBoxes(t.Top(), kVia), (Boxes{{50, 50, 60, 60}}));
   t.lib.Save();
   EXPECT_EQ(t.Reopened(), t.Dump());
@@ -49,9 +50,9 @@ TEST(InsertPolygon, PickedShapeIsReplacedInItsOwnCellOnce) {
   // Both placements show the moved square; the record's other position stays.
   EXPECT_EQ(IndexedBoxes(t.Leaf(), kMetal), (Boxes{{0, 50, 10, 60}, {20, 0, 30, 10}}));
   EXPECT_EQ(ShapeBoxes(t.Top(), kMetal), (Boxes{{200, 200, 210, 210}}));
-  EXPECT_EQ(t.Leaf().flags & kCellModified, kCellModified);
-  EXPECT_EQ(t.Top().flags & kCellModified, 0);
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
+  EXPECT_EQ(t.Leaf().Flags() & kCellModified, kCellModified);
+  EXPECT_EQ(t.Top().Flags() & kCellModified, 0);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged | kLibInfoDirty | kLibHierarchyDirty);
   // A picked text moves to the top-left corner of its rectangle, in its own cell.
   ASSERT_TRUE(t.Pick(Point(115, 5)));
   t.edit.selectionRing.Translate(-5, 3);
@@ -78,7 +79,7 @@ TEST(InsertPolygon, ARingTooLargeForARecordIsRefusedAndThePickedShapeStays) {
   // The selection stays as shown, not mapped into the leaf.
   EXPECT_EQ(t.edit.selectionRing.GetBoundingBox().x1, 0);
   EXPECT_EQ(t.Dump(), before);
-  EXPECT_EQ(t.lib.flags, 0u);
+  EXPECT_EQ(t.lib.Flags(), 0u);
 }
 
 TEST(PasteAndDelete, PasteKeepsTheSourceAndDeleteRemovesOnlyThePick) {
@@ -98,7 +99,7 @@ TEST(PasteAndDelete, PasteKeepsTheSourceAndDeleteRemovesOnlyThePick) {
   ASSERT_TRUE(t.Pick(Point(25, 5)));
   EXPECT_TRUE(DeletePolygon(t.Target()).redraw);
   EXPECT_EQ(IndexedBoxes(t.Leaf(), kMetal), (Boxes{{0, 0, 10, 10}}));
-  EXPECT_EQ(t.lib.flags, kLibCellsChanged | kLibHierarchyDirty);
+  EXPECT_EQ(t.lib.Flags(), kLibCellsChanged | kLibHierarchyDirty);
   ASSERT_TRUE(t.Pick(Point(15, 5)));
   DeletePolygon(t.Target());
   EXPECT_EQ(t.Leaf().texts.Count(), 0);
@@ -130,7 +131,7 @@ TEST(EditCommands, RefusalsChangeNothing) {
   t.Select(Rect(0, 0, 40, 40), kVia);
   EXPECT_EQ(SubtractPolygons(t.Target()).status, "Selected layer does not exist in top cell");
   EXPECT_EQ(t.Dump(), before);
-  EXPECT_EQ(t.lib.flags, 0u);
+  EXPECT_EQ(t.lib.Flags(), 0u);
 }
 
 TEST(ReshapeSelection, SizingFlipsRotateAndSnap) {
@@ -164,7 +165,7 @@ TEST(ReshapeSelection, SizingFlipsRotateAndSnap) {
   EXPECT_FALSE(SnapPolygon(t.edit, 1).redraw);
   EXPECT_TRUE(SnapPolygon(t.edit, 10).redraw);
   EXPECT_EQ(ringtest::RingFrom(t.edit.selectionRing.Head()), (ringtest::Ring{{20, 30}, {0, 0}, {20, 0}}));
-  EXPECT_EQ(t.lib.flags, 0u);
+  EXPECT_EQ(t.lib.Flags(), 0u);
 }
 
 // The shown cell gets two overlapping metal rectangles, a square apart and a metal text.
@@ -174,8 +175,8 @@ struct MergeLibrary : EditLibrary {
     libtest::AddShape(Top(), kMetal, Rect(0, 0, 50, 100), {{50, 300}}, true);
     libtest::AddShape(Top(), kMetal, Rect(0, 0, 10, 10), {{500, 300}, {505, 305}}, true);
     Top().AddText(kMetal, lib.AddString("net"), 520, 320, true);
-    Top().flags |= kCellModified;
-    lib.flags |= kLibCellsChanged | kLibTextsDirty;
+    ChangeBits(Top()) |= kCellModified;
+    ChangeBits(lib) |= kLibCellsChanged | kLibTextsDirty;
     lib.Save();
     ClearFlags();
   }
@@ -187,7 +188,7 @@ TEST(MergePolygons, WholeLayerOrTheShapesMeetingTheAreaAndTextsStayIndexed) {
   EXPECT_TRUE(MergePolygons(area.Target(0)).redraw);
   EXPECT_EQ(ShapeBoxes(area.Top(), kMetal),
             (Boxes{{0, 300, 100, 400}, {200, 200, 210, 210}, {500, 300, 510, 310}, {505, 305, 515, 315}}));
-  EXPECT_EQ(area.lib.flags & kLibCellsChanged, kLibCellsChanged);
+  EXPECT_EQ(area.lib.Flags() & kLibCellsChanged, kLibCellsChanged);
   area.lib.Save();
   EXPECT_EQ(area.Reopened(), area.Dump());
 
@@ -235,7 +236,7 @@ TEST(SubtractPolygons, CutsWhatTheRectangleMeetsOrEmptiesTheLayerKeepingItsTexts
   EXPECT_FALSE(part.edit.HasSelection());
   EXPECT_EQ(ShapeBoxes(part.Top(), kMetal),
             (Boxes{{0, 300, 100, 340}, {200, 200, 210, 210}, {500, 300, 510, 310}, {505, 305, 515, 315}}));
-  EXPECT_EQ(part.lib.flags, kLibCellsChanged | kLibHierarchyDirty);
+  EXPECT_EQ(part.lib.Flags(), kLibCellsChanged | kLibHierarchyDirty);
   part.lib.Save();
   EXPECT_EQ(part.Reopened(), part.Dump());
 
