@@ -188,7 +188,7 @@ void Library::OpenFreshCellFile() {
   uint32_t id = currentFileId ? currentFileId : 1;
   while (FileExists(DataPath(id))) ++id;
   if (id > UINT16_MAX) throw Error(kTagLibOut, "Cell file id invalid");
-  if (!OpenCellFile(id, true, 0)) throw Error(kTagLibOut, "Cannot open file " + DataPath(id));
+  if (!OpenCellFile(id, true, 0)) ThrowSystemError(kTagLibOut, "Cannot open file " + DataPath(id));
   currentFileId = uint16_t(id);
   freshFileId_ = id;
 }
@@ -204,10 +204,10 @@ void Library::OpenCellFileForWrite(Cell& cell) {
     return;
   }
   uint32_t id = cell.fileId ? cell.fileId : currentFileId;
-  if (!OpenForAppend(id)) throw Error(kTagLibOut, "Cannot open file " + DataPath(id));
+  if (!OpenForAppend(id)) ThrowSystemError(kTagLibOut, "Cannot open file " + DataPath(id));
   if (dataFile_.Tell() >= rollOverBytes && id != currentFileId) {
     id = currentFileId;
-    if (!OpenForAppend(id)) throw Error(kTagLibOut, "Cannot open file " + DataPath(id));
+    if (!OpenForAppend(id)) ThrowSystemError(kTagLibOut, "Cannot open file " + DataPath(id));
   }
   if (dataFile_.Tell() >= rollOverBytes) OpenFreshCellFile();
   cell.fileId = uint16_t(openFileId_);

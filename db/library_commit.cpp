@@ -27,6 +27,7 @@
 #include "db/error.h"
 #include "db/library.h"
 #include "db/library_lock.h"
+#include "db/log.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct StagedIndexFile {
 
 void CreateEmptyFile(const std::string& path) {
   BinaryFile file(kTagLibOut);
-  if (!file.Open(path, true, false)) throw Error(kTagLibOut, "Cannot write file " + path);
+  if (!file.Open(path, true, false)) ThrowSystemError(kTagLibOut, "Cannot write file " + path);
   file.Close();
 }
 

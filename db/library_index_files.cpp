@@ -136,7 +136,7 @@ void WriteLine(BinaryFile& file, const std::string& text) {
 }
 
 void OpenForWrite(BinaryFile& file, const std::string& path, bool compressed, const char* message) {
-  if (!file.Open(path, true, compressed)) throw Error(kTagLibOut, message);
+  if (!file.Open(path, true, compressed)) ThrowSystemError(kTagLibOut, message);
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void Library::ReadInfo() {
     gzip = true;
     opened = file.Open(IndexPath("info.gz"), false, true);
   }
-  if (!opened) throw Error(kTagLibIn, "Cannot open file info");
+  if (!opened) ThrowSystemError(kTagLibIn, "Cannot open file info");
   int64_t fileSize = PlainFileSize(file.Name(), gzip);
 
   double unit;
@@ -245,7 +245,7 @@ void Library::ReadCellEntries(BinaryFile& file, uint32_t count) {
 
 void Library::ReadNames() {
   BinaryFile file(kTagLibIn);
-  if (!file.Open(IndexPath("names"), false, false)) throw Error(kTagLibIn, "Cannot open file names");
+  if (!file.Open(IndexPath("names"), false, false)) ThrowSystemError(kTagLibIn, "Cannot open file names");
   LineReader lines(file);
   if (!lines.Next(name)) throw Error(kTagLibIn, "Insufficient names");
   std::string line;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,6 +210,38 @@ TEST(LibraryCommit, SectionsMovedByAnotherWriterFailTheSave) {
   RecordDiskEvents(nullptr);
   EXPECT_TRUE(appended);
   EXPECT_EQ(FullContents(dir.Path()), oldContents);
+}
+
+// A file that cannot be opened, or a write that fails, logs the system's reason beside the
+// message that the user sees.
+TEST(LibraryWriteFailure, LogsTheSystemsReasonBesideTheMessage) {
+  TempDir full, blocked;
+  std::ostringstream log;
+  SetLogStream(&log);
+  Library lib(full.Path(), false);
+  libtest::BuildSampleLibrary(lib);
+  FailDiskOperationAt(1);
+  try {
+    lib.Save();
+    ADD_FAILURE() << "a failed write saved";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + full.File("db1"));
+  }
+  FailDiskOperationAt(0);
+  std::filesystem::create_directories(blocked.File("db1"));
+  Library other(blocked.Path(), false);
+  libtest::BuildSampleLibrary(other);
+  try {
+    other.Save();
+    ADD_FAILURE() << "a data file that is a directory was written";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file " + blocked.File("db1"));
+  }
+  SetLogStream(nullptr);
+  EXPECT_NE(log.str().find("Cannot write file " + full.File("db1") + ": " + std::strerror(ENOSPC)), std::string::npos)
+      << log.str();
+  EXPECT_NE(log.str().find("Cannot open file " + blocked.File("db1") + ": " + std::strerror(EISDIR)), std::string::npos)
+      << log.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, LibrarySave, ::testing::Bool(),
