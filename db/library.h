@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 #include "db/cell_data_reader.h"
 #include "db/hierarchy_record.h"
 #include "db/layer_info.h"
+#include "db/library_lock.h"
 #include "db/shape_table.h"
 
-class LibraryLock;
 class SRef;
 
 // Library flag bits: what saving must write, and whether the library is on disk.
@@ -38,7 +39,8 @@ constexpr uint32_t kLibTextsDirty = 0x01000000u;
 // Error(kTagLibOut, ...) and never leaves a library that does not open, even after a power cut:
 // a save commits at one point (library_commit.cpp), and a cell's new section is referred to only
 // once it is on the disk. A process writes a library only while it holds the directory's lock
-// (LibraryLock), taken when the library is opened or first written.
+// (LibraryLock), taken when the library is opened or first written, and only into the directory
+// it opened (CheckWritable).
 class Library {
  public:
   // Data files start anew once the current one has reached this many (uncompressed) bytes.
@@ -111,10 +113,20 @@ class Library {
   // True when directory already holds the index of a library ("info" or "info.gz"), or the
   // commit of one that was cut short.
   static bool DirectoryHoldsLibrary(const std::string& directory);
-  // Takes the directory's lock, finishes a commit that was cut short, then ReadInfo, ReadNames
-  // and ReadTexts, in that order, into a fresh library. A library that another process has
-  // open throws Error(kTagLibLock, ...) before anything is read or written.
+  // Takes the directory's lock, finishes a commit that was cut short (or, in a directory that
+  // cannot be written, reads its staged files instead: the library is then shown as saved and
+  // not saved again), removes the staged files of a save cut short before its commit point,
+  // then ReadInfo, ReadNames and ReadTexts, in that order, into a fresh library. A library that
+  // another process has open throws Error(kTagLibLock, ...) before anything is read or written.
   void Open();
+  // Refuses, before anything is written, unless the library may write into its directory: the
+  // directory at its path must be the one it opened and the "lock" there the file whose lock it
+  // holds (Error(kTagLibLock, "Library <dir> was moved, replaced or unlocked while open: not
+  // saved"); a removed "lock" is made and locked anew when no other process did), the directory
+  // must be writable, and the index must not come from a save it could not finish
+  // (Error(kTagLibOut, "... read-only: not saved")). Every write into the directory checks it;
+  // the edits in memory stay.
+  void CheckWritable();
   void ReadInfo();
   void ReadNames();
   void ReadTexts();
@@ -261,10 +273,17 @@ class Library {
   static constexpr const char* kCommitFile = "commit";
 
   std::string IndexPath(const char* file) const;
-  // Takes the directory's lock unless this library holds it.
+  // The index file that holds what the library is: its staged file while a commit that could
+  // not be finished stands.
+  std::string IndexPathToRead(const char* file) const;
+  // Takes the directory's lock unless this library holds it; the first call notes which
+  // directory the library is in.
   void LockDirectory();
   // Renames the staged index files of a commit that was cut short into place.
   void FinishPendingCommit();
+  // What Open does with the files of an earlier save before reading (see Open).
+  void SettleIndexFiles();
+  void RemoveStagedIndexFiles();
   // Syncs the cell data files written since the last commit, after closing the one open.
   void SyncCellFiles();
   void WriteIndexFile(uint32_t bit, const std::string& path);
@@ -279,8 +298,12 @@ class Library {
   bool OpenForAppend(uint32_t id);
   void AbandonCellFile();
 
-  // The directory's lock, held from the open or the first write until the library is gone.
+  // The directory's lock, held from the open or the first write until the library is gone, and
+  // the directory that was at the library's path then.
   std::shared_ptr<LibraryLock> lock_;
+  std::optional<DirectoryIdentity> identity_;
+  // The index was read from the staged files of a commit that could not be finished.
+  bool unfinishedCommit_ = false;
   // The data file that cells are written to, and its id (0: none open).
   BinaryFile dataFile_;
   uint32_t openFileId_ = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
 // A library held open by another process, for tests of the one-writer lock: a child process
-// opens it and keeps it open until the object is destroyed.
+// opens it, does its work on it (an edit and a save, say) and keeps it open until the object is
+// destroyed.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "db/error.h"
@@ -14,8 +17,9 @@ namespace libtest {
 
 class OtherProcessLibrary {
  public:
-  // Returns once the child holds the library open (Opened() tells whether it could).
-  explicit OtherProcessLibrary(const std::string& directory) {
+  // Returns once the child holds the library open and has done its work (Opened() tells whether
+  // both went without an Error).
+  explicit OtherProcessLibrary(const std::string& directory, const std::function<void(Library&)>& work = {}) {
     int ready[2], release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
     pid_ = ::fork();
@@ -27,6 +31,7 @@ class OtherProcessLibrary {
         // Never destroyed: the child ends with _exit, and the kernel releases the lock then.
         Library* library = new Library(directory, false);
         library->Open();
+        if (work) work(*library);
         opened = 1;
       } catch (const Error&) {
       }
@@ -55,5 +60,33 @@ class OtherProcessLibrary {
   int release_ = -1;
   bool opened_ = false;
 };
+
+// Runs body in a child process that cannot write into directory and gives what body returned.
+// Root ignores permission bits, so a root test's child takes the identity of "nobody", whom
+// root's directories do not let write; for any other user the directory is made read-only for
+// the time of the run.
+inline std::string InProcessThatCannotWrite(const std::string& directory, const std::function<std::string()>& body) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  if (!root) ::chmod(directory.c_str(), 0555);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(1);
+    const std::string result = body();
+    (void)!::write(out[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string result;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.append(buffer, size_t(n));
+  ::close(out[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (!root) ::chmod(directory.c_str(), 0755);
+  return result;
+}
 
 }  // namespace libtest
