@@ -105,6 +105,32 @@ void Library::LoadCell(Cell& cell, bool index) {
   cell.loaded = true;
 }
 
+bool Library::StoredCellsMayHoldTexts() {
+  for (const auto& slot : cells) {
+    const Cell* cell = slot.get();
+    if (!cell || !cell->IsStored()) continue;
+    if (cell->loaded) {
+      if (cell->texts.Head()) return true;
+      continue;
+    }
+    // Read aside, so that the cell itself stays as it is. With the strings lost, any text fails
+    // the read.
+    Cell probe;
+    probe.fileId = cell->fileId;
+    probe.geometryPosition = cell->geometryPosition;
+    probe.referencePosition = cell->referencePosition;
+    probe.endPosition = cell->endPosition;
+    probe.box = cell->box;
+    try {
+      LoadCell(probe, false);
+    } catch (const Error&) {
+      return true;
+    }
+    if (probe.texts.Head()) return true;
+  }
+  return false;
+}
+
 void Library::ReadShapeLayer(Cell& cell, LayerKey key, uint32_t groups, bool index) {
   ShapeGroupList& list = cell.GetShapeGroups(key);
   SpatialIndex* layerIndex = index ? &cell.GetLayer(key, cell.box).index : nullptr;

@@ -137,6 +137,8 @@ TextItem CellDataReader::ReadText() {
     text.x = file_.ReadSignedChained();
     text.y = file_.ReadSignedChained();
     text.textId = file_.ReadUnsignedChained();
+    // A string beyond the table would be a blank label, or another's once strings are added.
+    if (text.textId >= library_.strings.size()) throw Error(kTagLibIn, "Insufficient texts");
     CheckEnd();
     return text;
   } catch (const Error& e) {

@@ -67,7 +67,8 @@ class Library {
   int64_t CellCount() const { return int64_t(cells.size()); }
   // The index of text in the string table, entered at the end when new.
   uint32_t AddString(const std::string& text);
-  // String textId of the table; "" for an id outside it (texts may outlive a lost "texts").
+  // String textId of the table; "" for an id outside it (a cell data file never gives one:
+  // reading refuses it).
   const std::string& TextString(uint32_t textId) const;
 
   // True when path names the library's directory, however spelled (a trailing "/", a link).
@@ -96,7 +97,11 @@ class Library {
   // entry: it goes with the last of them), and from the roots and the order until the next
   // recalculation; "info", "names", "parents" and the hierarchy are due.
   void DeleteCell(uint32_t id);
-  // The string table's index of a text typed by an edit; a new string makes "texts" due.
+  // The string table's index of a text typed by an edit; a new string makes "texts" due. A
+  // library opened without "texts" takes no new string while its stored cells may hold texts
+  // (their strings are lost, and the new one would take the place of the first):
+  // Error(kTagLibIn, "Library <dir> lacks the file texts that its labels need: new texts are
+  // refused").
   uint32_t AddEditedString(const std::string& text);
   // The recalculation has brought the boxes and the hierarchy up to date: "info" is due and the
   // hierarchy no longer is.
@@ -292,6 +297,9 @@ class Library {
   void WriteTexts(const std::string& path);
   void WriteParents(const std::string& path);
   void ReadCellEntries(BinaryFile& file, uint32_t count);
+  // True unless every stored cell reads without a text (or a cell in memory holds none); a cell
+  // that cannot be read may hold some.
+  bool StoredCellsMayHoldTexts();
   void ReadShapeLayer(Cell& cell, LayerKey key, uint32_t groups, bool index);
   void ReadPlacementSection(Cell& cell);
   void OpenFreshCellFile();
@@ -304,6 +312,8 @@ class Library {
   std::optional<DirectoryIdentity> identity_;
   // The index was read from the staged files of a commit that could not be finished.
   bool unfinishedCommit_ = false;
+  // The library was opened without "texts", and no new string was checked against its cells yet.
+  bool textsMissing_ = false;
   // The data file that cells are written to, and its id (0: none open).
   BinaryFile dataFile_;
   uint32_t openFileId_ = 0;

@@ -260,8 +260,12 @@ void Library::ReadNames() {
 
 void Library::ReadTexts() {
   BinaryFile file(kTagLibIn);
-  // A library without texts has no "texts" file.
-  if (!file.Open(IndexPathToRead("texts"), false, false)) return;
+  // A library without texts has no "texts" file; one that lost it names strings beyond the
+  // table, which reading its cells refuses.
+  if (!file.Open(IndexPathToRead("texts"), false, false)) {
+    textsMissing_ = true;
+    return;
+  }
   int64_t fileSize = PlainFileSize(file.Name(), false);
   LineReader lines(file);
   std::string line;
