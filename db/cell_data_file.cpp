@@ -300,6 +300,23 @@ void Library::WriteCellReferences(Cell& cell) {
   cell.endPosition = CheckedPosition(dataFile_.Tell());
 }
 
+std::vector<std::string> Library::DropEditsOfUnreadableCells() {
+  std::vector<std::string> dropped;
+  for (auto& slot : cells) {
+    Cell* cell = slot.get();
+    if (!cell || cell->loaded || !(cell->flags & kCellModified) || cell->IsVoid() || !cell->IsStored()) continue;
+    try {
+      LoadCell(*cell, true);
+    } catch (const Error& e) {
+      cell->flags &= uint16_t(~kCellModified);
+      LogMessage("Cell %s cannot be read, its edit is dropped: %s", cell->Name(), ErrorLine(e).c_str());
+      dropped.push_back(std::string(cell->Name()) + " (" + e.Message() + ")");
+    }
+  }
+  if (!dropped.empty()) MoveEditGeneration();
+  return dropped;
+}
+
 void Library::WriteChangedCells() {
   struct Saved {
     Cell* cell;

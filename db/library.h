@@ -188,6 +188,11 @@ class Library {
   // Appends every modified, non-void cell anew and clears its modified flag once the data file
   // has been closed without error. On failure every cell keeps its old section and its flag.
   void WriteChangedCells();
+  // Reads the section of every modified cell whose contents are not in memory, as writing it
+  // would. A cell that cannot be read (its data is damaged) cannot be written without losing
+  // what its section holds: its edit is dropped (logged) and it stays as stored. Gives
+  // "<name> (<reason>)" for each.
+  std::vector<std::string> DropEditsOfUnreadableCells();
 
   // Hierarchy records, roots and bounding boxes (hierarchy.cpp).
   // Adds the placements of cell id (its placement index) to the records of the cells it places.
