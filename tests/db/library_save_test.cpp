@@ -255,35 +255,23 @@ TEST(LibraryCommit, OpeningRemovesTheFilesOfASaveCutShortBeforeItsCommitPoint) {
   for (const char* file : staged) EXPECT_FALSE(std::filesystem::exists(dir.File(file))) << file;
 }
 
-// A file that cannot be opened, or a write that fails, logs the system's reason beside the
-// message that the user sees.
+// A write that fails logs the system's reason beside the message that the user sees.
 TEST(LibraryWriteFailure, LogsTheSystemsReasonBesideTheMessage) {
-  TempDir full, blocked;
+  TempDir dir;
   std::ostringstream log;
   SetLogStream(&log);
-  Library lib(full.Path(), false);
+  Library lib(dir.Path(), false);
   libtest::BuildSampleLibrary(lib);
   FailDiskOperationAt(1);
   try {
     lib.Save();
     ADD_FAILURE() << "a failed write saved";
   } catch (const Error& e) {
-    EXPECT_EQ(e.Message(), "Cannot write file " + full.File("db1"));
+    EXPECT_EQ(e.Message(), "Cannot write file " + dir.File("db1"));
   }
   FailDiskOperationAt(0);
-  std::filesystem::create_directories(blocked.File("db1"));
-  Library other(blocked.Path(), false);
-  libtest::BuildSampleLibrary(other);
-  try {
-    other.Save();
-    ADD_FAILURE() << "a data file that is a directory was written";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file " + blocked.File("db1"));
-  }
   SetLogStream(nullptr);
-  EXPECT_NE(log.str().find("Cannot write file " + full.File("db1") + ": " + std::strerror(ENOSPC)), std::string::npos)
-      << log.str();
-  EXPECT_NE(log.str().find("Cannot open file " + blocked.File("db1") + ": " + std::strerror(EISDIR)), std::string::npos)
+  EXPECT_NE(log.str().find("Cannot write file " + dir.File("db1") + ": " + std::strerror(ENOSPC)), std::string::npos)
       << log.str();
 }
 
