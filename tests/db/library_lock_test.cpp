@@ -85,7 +85,8 @@ class EditedLibrary : public ::testing::Test {
 // The library's directory is moved away and another library, which another process has open,
 // takes its place: the save writes into neither, and the edit stays in memory.
 TEST_F(EditedLibrary, ASaveIntoAMovedAndReplacedDirectoryIsRefused) {
-  const std::string moved = dir_.Path() + ".moved";
+  TempDir elsewhere;
+  const std::string moved = elsewhere.File("moved");
   std::filesystem::rename(dir_.Path(), moved);
   std::filesystem::create_directories(dir_.Path());
   {
@@ -100,7 +101,6 @@ TEST_F(EditedLibrary, ASaveIntoAMovedAndReplacedDirectoryIsRefused) {
   EXPECT_EQ(Files(moved), movedFiles);
   EXPECT_EQ(Files(dir_.Path()), otherFiles);
   EXPECT_TRUE(lib_.HasUnsavedChanges());
-  std::filesystem::remove_all(moved);
 }
 
 // "lock" is removed while the library is open here; another process opens it, saves an edit and
