@@ -3,7 +3,9 @@
 // A library held open by another process, for tests of the one-writer lock: a child process
 // opens it, does its work on it (an edit and a save, say) and keeps it open until the object is
 // destroyed.
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,19 +64,22 @@ class OtherProcessLibrary {
 };
 
 // Runs body in a child process that cannot write into directory and gives what body returned.
-// Root ignores permission bits, so a root test's child takes the identity of "nobody", whom
-// root's directories do not let write; for any other user the directory is made read-only for
-// the time of the run.
+// The directory is made read-only for the time of the run; a child of root also gives up the
+// capability to override permission bits, so that they hold for it too.
 inline std::string InProcessThatCannotWrite(const std::string& directory, const std::function<std::string()>& body) {
-  constexpr uid_t kNobody = 65534;
-  const bool root = ::geteuid() == 0;
   int out[2];
   if (::pipe(out) != 0) return "no pipe";
-  if (!root) ::chmod(directory.c_str(), 0555);
+  ::chmod(directory.c_str(), 0555);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
-    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(1);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    if (::syscall(SYS_capget, &header, caps) == 0) {
+      caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+      caps[0].permitted &= ~(1u << CAP_DAC_OVERRIDE);
+      if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(1);
+    }
     const std::string result = body();
     (void)!::write(out[1], result.data(), result.size());
     ::_exit(0);
@@ -85,7 +90,7 @@ inline std::string InProcessThatCannotWrite(const std::string& directory, const 
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.append(buffer, size_t(n));
   ::close(out[0]);
   ::waitpid(pid, nullptr, 0);
-  if (!root) ::chmod(directory.c_str(), 0755);
+  ::chmod(directory.c_str(), 0755);
   return result;
 }
 
