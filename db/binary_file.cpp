@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "db/disk_events.h"
 #include "db/error.h"
@@ -71,10 +72,7 @@ bool BinaryFile::Open(const std::string& name, bool write, bool gzip, int mode) 
   return IsOpen();
 }
 
-void BinaryFile::ThrowWriteError() {
-  std::string message = "Cannot write file " + name_;
-  throw Error(contextTag_, message);
-}
+void BinaryFile::ThrowWriteError() { ThrowSystemError(contextTag_, "Cannot write file " + name_); }
 
 void BinaryFile::NoteWrite(const void* src, size_t n) const {
   if (gz_ || !DiskEventsRecorded()) return;
@@ -99,6 +97,8 @@ void BinaryFile::WriteOut(const void* src, size_t n) {
     ThrowWriteError();
   }
   NoteWrite(src, n);
+  // A stale reason must not be logged for a failure that gives none.
+  errno = 0;
   bool written = gz_ ? gzwrite(gz_, src, unsigned(n)) == int(n) : std::fwrite(src, 1, n, plain_) == n;
   if (!written) ThrowWriteError();
   bufferStart_ += int64_t(n);
@@ -109,11 +109,13 @@ void BinaryFile::Flush() {
   size_t pending = bufferPos_;
   bufferPos_ = 0;
   WriteOut(buffer_, pending);
+  errno = 0;
   bool flushed = gz_ ? gzflush(gz_, Z_FINISH) == Z_OK : std::fflush(plain_) == 0;
   if (!flushed) ThrowWriteError();
 }
 
 bool BinaryFile::CloseHandles() {
+  errno = 0;
   bool closed = !(write_ && InjectedDiskFault());
   if (gz_ && gzclose(gz_) != Z_OK) closed = false;
   if (plain_ && std::fclose(plain_) != 0) closed = false;

@@ -35,7 +35,7 @@ bool Library::OpenCellFile(uint32_t id, bool write, int mode) {
     return reader_.Open(id);
   }
   openFileId_ = 0;
-  LockDirectory();
+  CheckWritable();
   const bool created = !FileExists(DataPath(id));
   if (!dataFile_.Open(DataPath(id), true, gzip, mode)) return false;
   openFileId_ = id;
@@ -103,6 +103,32 @@ void Library::LoadCell(Cell& cell, bool index) {
     throw;
   }
   cell.loaded = true;
+}
+
+bool Library::StoredCellsMayHoldTexts() {
+  for (const auto& slot : cells) {
+    const Cell* cell = slot.get();
+    if (!cell || !cell->IsStored()) continue;
+    if (cell->loaded) {
+      if (cell->texts.Head()) return true;
+      continue;
+    }
+    // Read aside, so that the cell itself stays as it is. With the strings lost, any text fails
+    // the read.
+    Cell probe;
+    probe.fileId = cell->fileId;
+    probe.geometryPosition = cell->geometryPosition;
+    probe.referencePosition = cell->referencePosition;
+    probe.endPosition = cell->endPosition;
+    probe.box = cell->box;
+    try {
+      LoadCell(probe, false);
+    } catch (const Error&) {
+      return true;
+    }
+    if (probe.texts.Head()) return true;
+  }
+  return false;
 }
 
 void Library::ReadShapeLayer(Cell& cell, LayerKey key, uint32_t groups, bool index) {
@@ -188,7 +214,7 @@ void Library::OpenFreshCellFile() {
   uint32_t id = currentFileId ? currentFileId : 1;
   while (FileExists(DataPath(id))) ++id;
   if (id > UINT16_MAX) throw Error(kTagLibOut, "Cell file id invalid");
-  if (!OpenCellFile(id, true, 0)) throw Error(kTagLibOut, "Cannot open file " + DataPath(id));
+  if (!OpenCellFile(id, true, 0)) ThrowSystemError(kTagLibOut, "Cannot open file " + DataPath(id));
   currentFileId = uint16_t(id);
   freshFileId_ = id;
 }
@@ -204,10 +230,10 @@ void Library::OpenCellFileForWrite(Cell& cell) {
     return;
   }
   uint32_t id = cell.fileId ? cell.fileId : currentFileId;
-  if (!OpenForAppend(id)) throw Error(kTagLibOut, "Cannot open file " + DataPath(id));
+  if (!OpenForAppend(id)) ThrowSystemError(kTagLibOut, "Cannot open file " + DataPath(id));
   if (dataFile_.Tell() >= rollOverBytes && id != currentFileId) {
     id = currentFileId;
-    if (!OpenForAppend(id)) throw Error(kTagLibOut, "Cannot open file " + DataPath(id));
+    if (!OpenForAppend(id)) ThrowSystemError(kTagLibOut, "Cannot open file " + DataPath(id));
   }
   if (dataFile_.Tell() >= rollOverBytes) OpenFreshCellFile();
   cell.fileId = uint16_t(openFileId_);
@@ -272,6 +298,23 @@ void Library::WriteCellReferences(Cell& cell) {
     cell.flags |= kCellNoPlacements;
   }
   cell.endPosition = CheckedPosition(dataFile_.Tell());
+}
+
+std::vector<std::string> Library::DropEditsOfUnreadableCells() {
+  std::vector<std::string> dropped;
+  for (auto& slot : cells) {
+    Cell* cell = slot.get();
+    if (!cell || cell->loaded || !(cell->flags & kCellModified) || cell->IsVoid() || !cell->IsStored()) continue;
+    try {
+      LoadCell(*cell, true);
+    } catch (const Error& e) {
+      cell->flags &= uint16_t(~kCellModified);
+      LogMessage("Cell %s cannot be read, its edit is dropped: %s", cell->Name(), ErrorLine(e).c_str());
+      dropped.push_back(std::string(cell->Name()) + " (" + e.Message() + ")");
+    }
+  }
+  if (!dropped.empty()) MoveEditGeneration();
+  return dropped;
 }
 
 void Library::WriteChangedCells() {

@@ -6,6 +6,7 @@
 #include "db/error.h"
 #include "db/layout_limits.h"
 #include "db/library.h"
+#include "db/log.h"
 #include "db/numeric.h"
 #include "db/shape_group.h"
 #include "db/trans.h"
@@ -43,7 +44,7 @@ void CellDataReader::Close() {
 
 void CellDataReader::SeekCell(const Cell& cell) {
   if (cell.fileId == 0) throw Error(kTagLibIn, "Cell file id invalid");
-  if (!Open(cell.fileId)) throw Error(kTagLibIn, "Cannot open file " + library_.DataPath(cell.fileId));
+  if (!Open(cell.fileId)) ThrowSystemError(kTagLibIn, "Cannot open file " + library_.DataPath(cell.fileId));
   if (file_.Tell() != cell.geometryPosition && !file_.Seek(cell.geometryPosition)) {
     throw Error(kTagLibIn, "Insufficient Cell Data");
   }
@@ -136,6 +137,8 @@ TextItem CellDataReader::ReadText() {
     text.x = file_.ReadSignedChained();
     text.y = file_.ReadSignedChained();
     text.textId = file_.ReadUnsignedChained();
+    // A string beyond the table would be a blank label, or another's once strings are added.
+    if (text.textId >= library_.strings.size()) throw Error(kTagLibIn, "Insufficient texts");
     CheckEnd();
     return text;
   } catch (const Error& e) {

@@ -28,7 +28,7 @@ struct ShapeGroup;
 // placement: a section never reads into its neighbour. A section that is cut short, overruns
 // its end or holds a value the writer never writes throws Error(kTagLibIn, ...) ("Insufficient
 // Cell Data", "Wrong layer format", "Wrong format", "Insufficient Reference Data", "Cell id
-// invalid").
+// invalid"); a text whose string lies beyond the library's table throws "Insufficient texts".
 //
 // Shapes must come as the writer writes them: shape blocks in ascending key order, one per
 // key; in a block, groups in ascending record order (DBPolygon::Compare), each record once; in

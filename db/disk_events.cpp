@@ -1,5 +1,6 @@
 #include "db/disk_events.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -25,6 +26,7 @@ void FailDiskOperationAt(int64_t k) {
 bool InjectedDiskFault() {
   if (gFaultCountdown == 0 || --gFaultCountdown > 0) return false;
   gFaultFired = true;
+  errno = ENOSPC;
   return true;
 }
 

@@ -41,9 +41,10 @@ void RecordDiskEvents(DiskEventRecorder recorder);
 bool DiskEventsRecorded();
 void NoteDiskEvent(const DiskEvent& event);
 
-// The k-th write, close, sync or rename from this call on fails; k <= 0 turns the countdown
-// off. InjectedDiskFault is asked by each such operation and tells whether it is the one to
-// fail; InjectedDiskFaultFired whether the fault has struck since the countdown was set.
+// The k-th write, close, sync or rename from this call on fails as on a full disk (errno
+// ENOSPC); k <= 0 turns the countdown off. InjectedDiskFault is asked by each such operation and
+// tells whether it is the one to fail; InjectedDiskFaultFired whether the fault has struck since
+// the countdown was set.
 void FailDiskOperationAt(int64_t k);
 bool InjectedDiskFault();
 bool InjectedDiskFaultFired();

@@ -7,6 +7,7 @@
 
 #include "db/disk_events.h"
 #include "db/error.h"
+#include "db/log.h"
 
 namespace {
 
@@ -32,17 +33,19 @@ bool Synced(const std::string& path, bool directory) {
 }  // namespace
 
 void SyncFile(const std::string& path, const char* tag) {
-  if (!Synced(path, false)) throw Error(tag, "Cannot write file " + path);
+  if (!Synced(path, false)) ThrowSystemError(tag, "Cannot write file " + path);
   Note(DiskEvent::Kind::kSync, path);
 }
 
 void SyncDirectory(const std::string& directory, const char* tag) {
-  if (!Synced(directory, true)) throw Error(tag, "Cannot write file " + directory);
+  if (!Synced(directory, true)) ThrowSystemError(tag, "Cannot write file " + directory);
   Note(DiskEvent::Kind::kSyncDirectory, directory);
 }
 
 void RenameFile(const std::string& from, const std::string& to, const char* tag) {
-  if (InjectedDiskFault() || std::rename(from.c_str(), to.c_str()) != 0) throw Error(tag, "Cannot write file " + to);
+  if (InjectedDiskFault() || std::rename(from.c_str(), to.c_str()) != 0) {
+    ThrowSystemError(tag, "Cannot write file " + to);
+  }
   Note(DiskEvent::Kind::kRename, from, to);
 }
 

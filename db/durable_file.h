@@ -7,7 +7,7 @@
 // directory synced after the rename so that the rename itself lasts. StagedOutput and the
 // library's index files use them. Each step passes through the disk-event seam
 // (disk_events.h), and every failure throws Error(tag, "Cannot write file <path>"), as a failed
-// write does.
+// write does, and logs the system's reason.
 
 // Flushes what has been written to the file at path (its data and its size) to the disk.
 void SyncFile(const std::string& path, const char* tag);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 #include "db/cell_data_reader.h"
 #include "db/hierarchy_record.h"
 #include "db/layer_info.h"
+#include "db/library_lock.h"
 #include "db/shape_table.h"
 
-class LibraryLock;
 class SRef;
 
 // Library flag bits: what saving must write, and whether the library is on disk.
@@ -38,7 +39,8 @@ constexpr uint32_t kLibTextsDirty = 0x01000000u;
 // Error(kTagLibOut, ...) and never leaves a library that does not open, even after a power cut:
 // a save commits at one point (library_commit.cpp), and a cell's new section is referred to only
 // once it is on the disk. A process writes a library only while it holds the directory's lock
-// (LibraryLock), taken when the library is opened or first written.
+// (LibraryLock), taken when the library is opened or first written, and only into the directory
+// it opened (CheckWritable).
 class Library {
  public:
   // Data files start anew once the current one has reached this many (uncompressed) bytes.
@@ -65,7 +67,8 @@ class Library {
   int64_t CellCount() const { return int64_t(cells.size()); }
   // The index of text in the string table, entered at the end when new.
   uint32_t AddString(const std::string& text);
-  // String textId of the table; "" for an id outside it (texts may outlive a lost "texts").
+  // String textId of the table; "" for an id outside it (a cell data file never gives one:
+  // reading refuses it).
   const std::string& TextString(uint32_t textId) const;
 
   // True when path names the library's directory, however spelled (a trailing "/", a link).
@@ -94,7 +97,11 @@ class Library {
   // entry: it goes with the last of them), and from the roots and the order until the next
   // recalculation; "info", "names", "parents" and the hierarchy are due.
   void DeleteCell(uint32_t id);
-  // The string table's index of a text typed by an edit; a new string makes "texts" due.
+  // The string table's index of a text typed by an edit; a new string makes "texts" due. A
+  // library opened without "texts" takes no new string while its stored cells may hold texts
+  // (their strings are lost, and the new one would take the place of the first):
+  // Error(kTagLibIn, "Library <dir> lacks the file texts that its labels need: new texts are
+  // refused").
   uint32_t AddEditedString(const std::string& text);
   // The recalculation has brought the boxes and the hierarchy up to date: "info" is due and the
   // hierarchy no longer is.
@@ -113,10 +120,20 @@ class Library {
   // True when directory already holds the index of a library ("info" or "info.gz"), or the
   // commit of one that was cut short.
   static bool DirectoryHoldsLibrary(const std::string& directory);
-  // Takes the directory's lock, finishes a commit that was cut short, then ReadInfo, ReadNames
-  // and ReadTexts, in that order, into a fresh library. A library that another process has
-  // open throws Error(kTagLibLock, ...) before anything is read or written.
+  // Takes the directory's lock, finishes a commit that was cut short (or, in a directory that
+  // cannot be written, reads its staged files instead: the library is then shown as saved and
+  // not saved again), removes the staged files of a save cut short before its commit point,
+  // then ReadInfo, ReadNames and ReadTexts, in that order, into a fresh library. A library that
+  // another process has open throws Error(kTagLibLock, ...) before anything is read or written.
   void Open();
+  // Refuses, before anything is written, unless the library may write into its directory: the
+  // directory at its path must be the one it opened and the "lock" there the file whose lock it
+  // holds (Error(kTagLibLock, "Library <dir> was moved, replaced or unlocked while open: not
+  // saved"); a removed "lock" is made and locked anew when no other process did), the directory
+  // must be writable, and the index must not come from a save it could not finish
+  // (Error(kTagLibOut, "... read-only: not saved")). Every write into the directory checks it;
+  // the edits in memory stay.
+  void CheckWritable();
   void ReadInfo();
   void ReadNames();
   void ReadTexts();
@@ -173,6 +190,11 @@ class Library {
   // Appends every modified, non-void cell anew and clears its modified flag once the data file
   // has been closed without error. On failure every cell keeps its old section and its flag.
   void WriteChangedCells();
+  // Reads the section of every modified cell whose contents are not in memory, as writing it
+  // would. A cell that cannot be read (its data is damaged) cannot be written without losing
+  // what its section holds: its edit is dropped (logged) and it stays as stored. Gives
+  // "<name> (<reason>)" for each.
+  std::vector<std::string> DropEditsOfUnreadableCells();
 
   // Hierarchy records, roots and bounding boxes (hierarchy.cpp).
   // Adds the placements of cell id (its placement index) to the records of the cells it places.
@@ -264,10 +286,17 @@ class Library {
   static constexpr const char* kCommitFile = "commit";
 
   std::string IndexPath(const char* file) const;
-  // Takes the directory's lock unless this library holds it.
+  // The index file that holds what the library is: its staged file while a commit that could
+  // not be finished stands.
+  std::string IndexPathToRead(const char* file) const;
+  // Takes the directory's lock unless this library holds it; the first call notes which
+  // directory the library is in.
   void LockDirectory();
   // Renames the staged index files of a commit that was cut short into place.
   void FinishPendingCommit();
+  // What Open does with the files of an earlier save before reading (see Open).
+  void SettleIndexFiles();
+  void RemoveStagedIndexFiles();
   // Syncs the cell data files written since the last commit, after closing the one open.
   void SyncCellFiles();
   void WriteIndexFile(uint32_t bit, const std::string& path);
@@ -276,6 +305,9 @@ class Library {
   void WriteTexts(const std::string& path);
   void WriteParents(const std::string& path);
   void ReadCellEntries(BinaryFile& file, uint32_t count);
+  // True unless every stored cell reads without a text (or a cell in memory holds none); a cell
+  // that cannot be read may hold some.
+  bool StoredCellsMayHoldTexts();
   void ReadShapeLayer(Cell& cell, LayerKey key, uint32_t groups, bool index);
   void ReadPlacementSection(Cell& cell);
   void OpenFreshCellFile();
@@ -285,8 +317,14 @@ class Library {
   // stays modified, so that a later save writes it.
   void RewriteCell(Cell& cell);
 
-  // The directory's lock, held from the open or the first write until the library is gone.
+  // The directory's lock, held from the open or the first write until the library is gone, and
+  // the directory that was at the library's path then.
   std::shared_ptr<LibraryLock> lock_;
+  std::optional<DirectoryIdentity> identity_;
+  // The index was read from the staged files of a commit that could not be finished.
+  bool unfinishedCommit_ = false;
+  // The library was opened without "texts", and no new string was checked against its cells yet.
+  bool textsMissing_ = false;
   // The data file that cells are written to, and its id (0: none open).
   BinaryFile dataFile_;
   uint32_t openFileId_ = 0;

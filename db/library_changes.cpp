@@ -1,6 +1,7 @@
 // The change notes of the library: what each kind of edit makes due for saving.
 #include <algorithm>
 
+#include "db/error.h"
 #include "db/library.h"
 
 void Library::NoteCellEdited(Cell& cell, const Box& boxBefore) {
@@ -56,7 +57,14 @@ void Library::DeleteCell(uint32_t id) {
 }
 
 uint32_t Library::AddEditedString(const std::string& text) {
-  if (textMap.find(text) == textMap.end()) flags |= kLibTextsDirty;
+  if (textMap.find(text) == textMap.end()) {
+    if (textsMissing_ && StoredCellsMayHoldTexts()) {
+      throw Error(kTagLibIn,
+                  "Library " + directory + " lacks the file texts that its labels need: new texts are refused");
+    }
+    textsMissing_ = false;
+    flags |= kLibTextsDirty;
+  }
   return AddString(text);
 }
 

@@ -12,13 +12,17 @@
 // 4. Opening a library, or saving it, first finishes a commit that was cut short: while
 //    "commit" exists, every temporary index file is renamed over its file. Temporary files
 //    without "commit" are what a save left before its commit point; nothing reads them, and the
-//    next save that replaces several files removes them before it commits.
+//    next open, or the next save that replaces several files, removes them.
+// 5. A commit that cannot be finished, the directory being read-only, leaves the temporary
+//    files in place: opening reads them in place of the old ones, and saving is refused.
 //
 // The file formats are unchanged: a library saved here opens in code that knows nothing of
 // "commit", and one that such code saved opens here. Only a library whose commit was cut short
 // must be opened here first, or it shows the mixture of old and new files that code would.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "db/error.h"
 #include "db/library.h"
 #include "db/library_lock.h"
+#include "db/log.h"
 
 namespace {
 
@@ -51,16 +56,55 @@ struct StagedIndexFile {
   std::string Temp() const { return target + ".tmp"; }
 };
 
+// True when the system refuses to let this process write into directory.
+bool ReadOnly(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 void CreateEmptyFile(const std::string& path) {
   BinaryFile file(kTagLibOut);
-  if (!file.Open(path, true, false)) throw Error(kTagLibOut, "Cannot write file " + path);
+  if (!file.Open(path, true, false)) ThrowSystemError(kTagLibOut, "Cannot write file " + path);
   file.Close();
 }
 
 }  // namespace
 
 void Library::LockDirectory() {
+  if (!identity_) identity_ = IdentityOf(directory);
   if (!lock_ || !lock_->Held()) lock_ = LibraryLock::Acquire(directory);
+}
+
+void Library::CheckWritable() {
+  if (unfinishedCommit_) {
+    throw Error(kTagLibOut, "Library " + directory + " holds an unfinished save and is read-only: not saved");
+  }
+  const std::string moved = "Library " + directory + " was moved, replaced or unlocked while open: not saved";
+  // Before the lock is taken anew: it must not be taken in a directory put in this one's place.
+  if (identity_ && IdentityOf(directory) != identity_) throw Error(kTagLibLock, moved);
+  LockDirectory();
+  if (!lock_->Confirm(directory)) throw Error(kTagLibLock, moved);
+  if (ReadOnly(directory)) throw Error(kTagLibOut, "Library " + directory + " is read-only: not saved");
+}
+
+std::string Library::IndexPathToRead(const char* file) const {
+  const std::string staged = IndexPath(file) + ".tmp";
+  return unfinishedCommit_ && FileExists(staged) ? staged : IndexPath(file);
+}
+
+void Library::SettleIndexFiles() {
+  if (FileExists(IndexPath(kCommitFile)) && ReadOnly(directory)) {
+    unfinishedCommit_ = true;
+    LogMessage("Library %s holds an unfinished save and is read-only: shown as saved, it cannot be saved again\n",
+               directory.c_str());
+    return;
+  }
+  FinishPendingCommit();
+  // With the lock held no save of another process is under way.
+  if (lock_->Held()) RemoveStagedIndexFiles();
+}
+
+void Library::RemoveStagedIndexFiles() {
+  for (const char* file : kIndexFiles) RemoveFile(IndexPath(file) + ".tmp");
 }
 
 void Library::FinishPendingCommit() {
@@ -99,19 +143,20 @@ void Library::WriteIndexFiles(uint32_t files) {
   }
   if (files & kLibInfoDirty) pending.push_back({IndexPath(gzip ? "info.gz" : "info"), kLibInfoDirty});
   if (pending.empty()) return;
-  LockDirectory();
+  CheckWritable();
   FinishPendingCommit();
   SyncCellFiles();
   const bool several = pending.size() > 1;
-  if (several) {
-    for (const char* file : kIndexFiles) RemoveFile(IndexPath(file) + ".tmp");
-  }
+  if (several) RemoveStagedIndexFiles();
   const std::string marker = IndexPath(kCommitFile);
   try {
     for (const StagedIndexFile& file : pending) {
       WriteIndexFile(file.bit, file.Temp());
       SyncFile(file.Temp(), kTagLibOut);
     }
+    // Once more just before the commit point: another process may have taken the directory while
+    // the files were written.
+    CheckWritable();
     if (several) {
       SyncDirectory(directory, kTagLibOut);
       CreateEmptyFile(marker);

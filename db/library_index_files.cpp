@@ -136,7 +136,7 @@ void WriteLine(BinaryFile& file, const std::string& text) {
 }
 
 void OpenForWrite(BinaryFile& file, const std::string& path, bool compressed, const char* message) {
-  if (!file.Open(path, true, compressed)) throw Error(kTagLibOut, message);
+  if (!file.Open(path, true, compressed)) ThrowSystemError(kTagLibOut, message);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ bool Library::DirectoryHoldsLibrary(const std::string& directory) {
 
 void Library::Open() {
   LockDirectory();
-  FinishPendingCommit();
+  SettleIndexFiles();
   ReadInfo();
   ReadNames();
   ReadTexts();
@@ -160,12 +160,12 @@ void Library::Open() {
 
 void Library::ReadInfo() {
   BinaryFile file(kTagLibIn);
-  bool opened = file.Open(IndexPath(gzip ? "info.gz" : "info"), false, gzip);
+  bool opened = file.Open(IndexPathToRead(gzip ? "info.gz" : "info"), false, gzip);
   if (!opened && !gzip) {
     gzip = true;
-    opened = file.Open(IndexPath("info.gz"), false, true);
+    opened = file.Open(IndexPathToRead("info.gz"), false, true);
   }
-  if (!opened) throw Error(kTagLibIn, "Cannot open file info");
+  if (!opened) ThrowSystemError(kTagLibIn, "Cannot open file info");
   int64_t fileSize = PlainFileSize(file.Name(), gzip);
 
   double unit;
@@ -245,7 +245,7 @@ void Library::ReadCellEntries(BinaryFile& file, uint32_t count) {
 
 void Library::ReadNames() {
   BinaryFile file(kTagLibIn);
-  if (!file.Open(IndexPath("names"), false, false)) throw Error(kTagLibIn, "Cannot open file names");
+  if (!file.Open(IndexPathToRead("names"), false, false)) ThrowSystemError(kTagLibIn, "Cannot open file names");
   LineReader lines(file);
   if (!lines.Next(name)) throw Error(kTagLibIn, "Insufficient names");
   std::string line;
@@ -260,8 +260,12 @@ void Library::ReadNames() {
 
 void Library::ReadTexts() {
   BinaryFile file(kTagLibIn);
-  // A library without texts has no "texts" file.
-  if (!file.Open(IndexPath("texts"), false, false)) return;
+  // A library without texts has no "texts" file; one that lost it names strings beyond the
+  // table, which reading its cells refuses.
+  if (!file.Open(IndexPathToRead("texts"), false, false)) {
+    textsMissing_ = true;
+    return;
+  }
   int64_t fileSize = PlainFileSize(file.Name(), false);
   LineReader lines(file);
   std::string line;

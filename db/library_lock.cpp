@@ -13,8 +13,9 @@
 
 namespace {
 
-// A directory by its device and inode, so that two spellings of one path meet.
 using DirectoryKey = std::pair<dev_t, ino_t>;
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 struct HeldLock {
   // A child made by fork inherits this table but not the right to write: it counts as another
@@ -29,6 +30,12 @@ std::map<DirectoryKey, HeldLock>& HeldLocks() {
 }
 
 }  // namespace
+
+std::optional<DirectoryIdentity> IdentityOf(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return DirectoryIdentity{uint64_t(info.st_dev), uint64_t(info.st_ino)};
+}
 
 std::shared_ptr<LibraryLock> LibraryLock::Acquire(const std::string& directory) {
   struct stat info;
@@ -52,6 +59,25 @@ std::shared_ptr<LibraryLock> LibraryLock::Acquire(const std::string& directory) 
   std::shared_ptr<LibraryLock> lock(new LibraryLock(fd));
   HeldLocks()[key] = HeldLock{getpid(), lock};
   return lock;
+}
+
+bool LibraryLock::Confirm(const std::string& directory) {
+  if (fd_ < 0) return true;
+  const std::string path = directory + "/lock";
+  struct stat held, found;
+  if (fstat(fd_, &held) != 0) return false;
+  if (stat(path.c_str(), &found) == 0) return SameFile(held, found);
+  if (errno != ENOENT) return false;
+  // Made here, never opened: whoever locks it first is the one writer.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  ::close(fd_);
+  fd_ = fd;
+  return true;
 }
 
 LibraryLock::~LibraryLock() {

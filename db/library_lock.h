@@ -1,7 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+// A directory by its device and inode: two spellings of one path meet, and a directory put in
+// the place of another is told apart from it.
+struct DirectoryIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const DirectoryIdentity& other) const { return device == other.device && inode == other.inode; }
+  bool operator!=(const DirectoryIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of what path names now; none when nothing is there.
+std::optional<DirectoryIdentity> IdentityOf(const std::string& path);
 
 // The advisory lock that makes a process the one writer of a library directory: an exclusive
 // flock on the file "lock" inside it, which the kernel releases when the process ends, however
@@ -19,6 +33,11 @@ class LibraryLock {
   ~LibraryLock();
   // False for a directory that could not take the lock.
   bool Held() const { return fd_ >= 0; }
+  // True when the "lock" file in directory is the file whose lock this object holds (or it
+  // holds none). A "lock" that was removed is made anew and locked: no other process can have
+  // opened the library since without making one. False, with nothing changed, when another file
+  // stands there or another process made and locked a new one first.
+  bool Confirm(const std::string& directory);
   LibraryLock(const LibraryLock&) = delete;
   LibraryLock& operator=(const LibraryLock&) = delete;
 

@@ -1,7 +1,9 @@
 #include "db/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "db/error.h"
@@ -27,6 +29,12 @@ void LogMessage(const char* format, ...) {
 }
 
 void LogError(const Error& error) { LogMessage("%s", ErrorLine(error).c_str()); }
+
+void ThrowSystemError(const char* tag, const std::string& message) {
+  const int reason = errno;
+  if (reason != 0) LogMessage("%s: %s\n", message.c_str(), std::strerror(reason));
+  throw Error(tag, message);
+}
 
 std::string LogTimeStamp() {
   std::time_t now = std::time(nullptr);

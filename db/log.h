@@ -19,3 +19,8 @@ std::string LogTimeStamp();
 // Logs a caught error as "ERROR: tag: message".
 class Error;
 void LogError(const Error& error);
+
+// Throws Error(tag, message) for a file operation that the system refused, after logging
+// "message: reason" with the system's reason (errno, as the failed call left it) when it gives
+// one: the user sees the message, the log also says why (a full disk, a missing directory, ...).
+[[noreturn]] void ThrowSystemError(const char* tag, const std::string& message);

@@ -7,6 +7,7 @@
 int64_t OptimizeTileSize(double unitsPerNm) { return std::llround(unitsPerNm * 100000.0); }
 
 OptimizeResult OptimizeLibrary(Library& lib) {
+  lib.CheckWritable();
   OptimizeResult result;
   result.tiles = lib.TileLargeCells(OptimizeTileSize(lib.unitsPerNm));
   if (result.tiles == 0) {

@@ -15,6 +15,8 @@ struct OptimizeResult {
 };
 
 // The Optimize DB pass: tiles the library's large cells at 100 um and, when tiles were made,
-// writes "/info" and "/names" as their change bits call for. Cell data and index file failures
-// propagate as Error; the tiles already written then stay due for the next save.
+// writes "/info" and "/names" as their change bits call for. A library that may not write into
+// its directory (Library::CheckWritable) is refused before anything is tiled. Cell data and
+// index file failures propagate as Error; the tiles already written then stay due for the next
+// save.
 OptimizeResult OptimizeLibrary(Library& lib);

@@ -1,11 +1,15 @@
 #include "canvas/view/cell_recalculation.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "canvas/view/edit_state.h"
 #include "canvas/view/placement_loads.h"
 #include "db/cell_contents.h"
+#include "db/error.h"
 #include "db/library.h"
+#include "db/log.h"
 
 bool RecalculateCells(Library& library) {
   if (!library.HierarchyDue()) return false;
@@ -17,7 +21,13 @@ bool RecalculateCells(Library& library) {
     Cell* cell = library.GetCell(id);
     if (!hasBox(cell)) continue;
     if (TemporaryPlacements::IsUnloaded(*cell)) {
-      placements.WithPlacements(id);
+      try {
+        placements.WithPlacements(id);
+      } catch (const Error& e) {
+        std::error_code missing;
+        if (!std::filesystem::exists(library.DataPath(cell->fileId), missing)) throw;
+        LogMessage("Cell %s cannot be read, its placements are left out: %s", cell->Name(), ErrorLine(e).c_str());
+      }
     } else if (cell->Flags() & kCellModified) {
       modified.push_back(id);
     }

@@ -70,6 +70,17 @@ bool Document::Recalculate() {
 }
 
 void Document::Save() {
-  Recalculate();
-  SaveLibraryChanges(*library_);
+  // The recalculation moves boxes and placements, and a dropped edit the contents of its cell:
+  // every view follows, also when the save then fails.
+  const uint64_t generation = library_->editGeneration;
+  const auto follow = [&] {
+    if (library_->editGeneration != generation) Edited(kContentsChanged);
+  };
+  try {
+    SaveLibraryChanges(*library_);
+  } catch (...) {
+    follow();
+    throw;
+  }
+  follow();
 }

@@ -64,8 +64,9 @@ class Document {
   // Recalculate Cells when the hierarchy is due: every view follows the new boxes. False when
   // nothing was due.
   bool Recalculate();
-  // Save DB: the recalculation when due, then what the change bits call for. An Error
-  // propagates; the library on disk still opens, with its old contents or the new.
+  // Save DB (SaveLibraryChanges): edits of unreadable cells dropped, the recalculation when
+  // due, then what the change bits call for. An Error propagates; the library on disk still
+  // opens, with its old contents or the new.
   void Save();
 
  private:

@@ -77,7 +77,9 @@ TEST(CellDataFile, PlacementsReadAloneAreNotReadTwice) {
   EXPECT_EQ(mid.layers.at(kPlacementKey).Count(), 11);
 }
 
-TEST(CellDataFile, TextsOutlastALostStringTable) {
+// With "texts" lost, a cell whose texts name strings fails to load, naming "texts", instead of
+// showing blank labels.
+TEST(CellDataFile, TextsWhoseStringsAreLostFailTheirCell) {
   TempDir dir;
   {
     Library lib(dir.Path(), false);
@@ -88,10 +90,43 @@ TEST(CellDataFile, TextsOutlastALostStringTable) {
   Library lib(dir.Path(), false);
   lib.Open();
   Cell& label = *lib.cells[1];
-  lib.LoadCell(label, true);
-  EXPECT_EQ(label.texts.Count(), 2);
-  EXPECT_EQ(libtest::DumpCell(lib, label),
-            "cell 'label' box 0,0,0,40\n  index 2562 count 2\n  text 2562 0,0 ''\n  text 2562 0,40 ''\n");
+  try {
+    lib.LoadCell(label, true);
+    ADD_FAILURE() << "labels without strings loaded";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.Tag(), "LIBIN");
+    EXPECT_EQ(e.Message(), "Insufficient texts");
+  }
+  EXPECT_FALSE(label.loaded);
+  EXPECT_EQ(label.texts.Count(), 0);
+}
+
+// While stored cells hold texts whose strings are lost, no new string is taken: once saved it
+// would give their labels its string. A library that never had texts takes its first one.
+TEST(CellDataFile, NewStringsAreRefusedWhileStoredCellsHoldLostTexts) {
+  TempDir lost, plain;
+  libtest::SaveSampleLibrary(lost.Path());
+  std::filesystem::remove(lost.File("texts"));
+  Library lib(lost.Path(), false);
+  lib.Open();
+  try {
+    lib.AddEditedString("E3_TEXT");
+    ADD_FAILURE() << "a new string took the place of a lost one";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(),
+              "Library " + lost.Path() + " lacks the file texts that its labels need: new texts are refused");
+  }
+  EXPECT_TRUE(lib.strings.empty());
+  EXPECT_FALSE(lib.HasUnsavedChanges());
+  {
+    Library without(plain.Path(), false);
+    Cell& cell = *without.cells[without.CreateEditedCell("a")];
+    libtest::AddShape(cell, MakeLayerKey(1, 0), {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {{0, 0}}, true);
+    without.Save();
+  }
+  Library fresh(plain.Path(), false);
+  fresh.Open();
+  EXPECT_EQ(fresh.AddEditedString("first"), 0u);
 }
 
 class CellDataFileRoundTrip : public ::testing::TestWithParam<bool> {};

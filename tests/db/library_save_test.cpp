@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "tests/db/change_bits.h"
 #include "tests/db/disk_replay.h"
 #include "tests/db/library_test_util.h"
+#include "tests/db/other_process_library.h"
 
 namespace {
 
@@ -209,6 +212,68 @@ TEST(LibraryCommit, SectionsMovedByAnotherWriterFailTheSave) {
   RecordDiskEvents(nullptr);
   EXPECT_TRUE(appended);
   EXPECT_EQ(FullContents(dir.Path()), oldContents);
+}
+
+// A save cut short past its commit point, in a directory that this process cannot write: the
+// library opens as the commit makes it, from the staged files, and a save is refused.
+TEST(LibraryCommit, AnUnfinishedCommitInAReadOnlyDirectoryOpensAsCommitted) {
+  TempDir dir;
+  libtest::SaveSampleLibrary(dir.Path());
+  libtest::Bytes names = libtest::ReadBytes(dir.File("names"));
+  const std::string renamed = "committed";
+  names.erase(names.begin(), names.begin() + std::string("sample").size());
+  names.insert(names.begin(), renamed.begin(), renamed.end());
+  libtest::WriteBytes(dir.File("names.tmp"), names);
+  libtest::WriteBytes(dir.File("commit"), {});
+  const std::string seen = libtest::InProcessThatCannotWrite(dir.Path(), [&] {
+    Library lib(dir.Path(), false);
+    std::string contents;
+    try {
+      lib.Open();
+      contents = lib.name + "\n" + libtest::DumpLibrary(lib);
+      lib.NoteCellEdited(*lib.cells[0], Box());
+      lib.Save();
+      return contents + "saved";
+    } catch (const Error& e) {
+      return contents + e.Message();
+    }
+  });
+  ASSERT_TRUE(std::filesystem::exists(dir.File("commit")));
+  const std::string committed = Contents(dir.Path());
+  ASSERT_EQ(committed.rfind("committed\n", 0), 0u) << committed;
+  EXPECT_EQ(seen, committed + "Library " + dir.Path() + " holds an unfinished save and is read-only: not saved");
+}
+
+// The staged index files of a save cut short before its commit point go when the library is
+// next opened.
+TEST(LibraryCommit, OpeningRemovesTheFilesOfASaveCutShortBeforeItsCommitPoint) {
+  TempDir dir;
+  libtest::SaveSampleLibrary(dir.Path());
+  const std::string saved = FullContents(dir.Path());
+  const char* staged[] = {"texts.tmp", "names.tmp", "parents.tmp", "info.tmp"};
+  for (const char* file : staged) libtest::WriteBytes(dir.File(file), {'x'});
+  EXPECT_EQ(FullContents(dir.Path()), saved);
+  for (const char* file : staged) EXPECT_FALSE(std::filesystem::exists(dir.File(file))) << file;
+}
+
+// A write that fails logs the system's reason beside the message that the user sees.
+TEST(LibraryWriteFailure, LogsTheSystemsReasonBesideTheMessage) {
+  TempDir dir;
+  std::ostringstream log;
+  SetLogStream(&log);
+  Library lib(dir.Path(), false);
+  libtest::BuildSampleLibrary(lib);
+  FailDiskOperationAt(1);
+  try {
+    lib.Save();
+    ADD_FAILURE() << "a failed write saved";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file " + dir.File("db1"));
+  }
+  FailDiskOperationAt(0);
+  SetLogStream(nullptr);
+  EXPECT_NE(log.str().find("Cannot write file " + dir.File("db1") + ": " + std::strerror(ENOSPC)), std::string::npos)
+      << log.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, LibrarySave, ::testing::Bool(),

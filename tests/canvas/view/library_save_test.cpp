@@ -112,3 +112,35 @@ TEST_F(LibrarySave, WritesOnlyWhatTheChangeBitsCallFor) {
   EXPECT_NE(stamp("info"), info);
   EXPECT_TRUE(lib_->records.empty());
 }
+
+// "db1" cut short at mid's section, so that mid and top can no longer be read. Save DB still
+// writes an edit of leaf2 that grows its box (a recalculation is due); an edit of mid is
+// refused by name.
+TEST_F(LibrarySave, DamagedCellsKeepTheirDamageAndTheOtherEditsAreSaved) {
+  const std::string data = lib_->DataPath(lib_->cells[mid_]->fileId);
+  const uint64_t cut = uint64_t(lib_->cells[mid_]->geometryPosition);
+  ReleaseLibrary();
+  std::filesystem::resize_file(data, cut);
+  Reopen();
+  Cell& leaf2 = CellOf(leaf2_);
+  const Box before = leaf2.box;
+  RingSet far;
+  far.AddRectangle(Box(900, 900, 950, 950));
+  leaf2.AddPolygonEdit(far, MakeLayerKey(2, 0));
+  lib_->NoteCellEdited(leaf2, before);
+  Cell& mid = *lib_->cells[mid_];
+  RingSet near;
+  near.AddRectangle(Box(1, 1, 2, 2));
+  mid.AddPolygonEdit(near, MakeLayerKey(2, 0));
+  lib_->NoteCellEdited(mid, mid.box);
+  try {
+    document_->Save();
+    ADD_FAILURE() << "the edit of an unreadable cell was taken";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(), "Edits of unreadable cells are not saved: mid (Insufficient Cell Data)");
+  }
+  EXPECT_FALSE(lib_->HasUnsavedChanges());
+  Reopen();
+  EXPECT_EQ(CellOf(leaf2_).box, Box(0, 0, 950, 950));
+  EXPECT_THROW(CellOf(mid_), Error);
+}
