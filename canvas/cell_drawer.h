@@ -107,8 +107,9 @@ class CellDrawer {
   // stamped in; a cell whose image is one pixel stamps as that pixel. A placement cycle is
   // skipped. Needs settings.images. Throws Error "Skipping too much magnification, run
   // Accurate Draw" for an image wider or higher than the view's window plus kImageMargin
-  // pixels; what was drawn so far stays. Images that cost more than the pass's work units
-  // give way to DrawCellHierarchy of the whole view.
+  // pixels; what was drawn so far stays. Each call is a pass of the images with a pass's work
+  // units: images that cost more give way to DrawCellHierarchy of the whole view, in this call
+  // and in every later one of the drawer (the other layers of the ordered drawing).
   void DrawCellAccelerated(uint32_t cellId);
 
   // A pixel rectangle that collapses to points and lines when it has no width or height.
@@ -209,8 +210,11 @@ class CellDrawer {
   int StampCellImage(uint32_t cellId, const Trans& placement, PixelRaster* parent);
   // Past the pass's work units, images cost more than they save (a deep chain of large cells
   // stamps every level into the next): the picture drawn so far goes, and the cell is drawn
-  // with its hierarchy, without images.
+  // with its hierarchy, without images. In the ordered drawing only its first pass, which
+  // shows no layer, gets here: no later pass images more cells or stamps more than it does.
   void DrawAccurateInstead(uint32_t cellId);
+  // The cell with its whole hierarchy in the view's window, without images.
+  void DrawWithoutImages(uint32_t cellId);
   // One pass of DrawOrdered: the shown cell with the layers that ordered_ shows.
   void DrawOrderedPass(uint32_t cellId, const Box& window, int32_t depth, bool accelerated);
   // The next placement (array element) of the frame whose placed cell exists and has a box.
@@ -274,7 +278,7 @@ class CellDrawer {
   // How many images are being built around this drawer (a drawer that builds one image's
   // placements is one deeper than the drawer that asked for the image).
   int32_t imageNesting_ = 0;
-  // Pixels of images made and stamped in this drawer, and whether it has given images up.
+  // Pixels of images made and stamped in this pass, and whether the drawer has given images up.
   int64_t imageWork_ = 0;
   bool imagesOff_ = false;
   // The ordered drawing's pass, which the drawers of the images it builds share: the one layer

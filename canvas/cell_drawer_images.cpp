@@ -187,6 +187,11 @@ bool CellDrawer::NextImagePlacement(ImageFrame& frame, uint32_t& placedId, Trans
 }
 
 void CellDrawer::DrawCellAccelerated(uint32_t cellId) {
+  if (imagesOff_) {
+    DrawWithoutImages(cellId);
+    return;
+  }
+  imageWork_ = 0;
   CellImages& images = *settings_.images;
   Cell* shown = cellId < images.Count() ? ReadyCell(cellId) : nullptr;
   if (!shown) return;
@@ -262,6 +267,10 @@ void CellDrawer::DrawAccurateInstead(uint32_t cellId) {
   raster_.SetFill(fill);
   raster_.DrawRectangle(raster_.Left(), raster_.Top(), raster_.Width(), raster_.Height());
   workAtStart_ = raster_.Work();
+  DrawWithoutImages(cellId);
+}
+
+void CellDrawer::DrawWithoutImages(uint32_t cellId) {
   // Every level: no path without a cycle is longer than the library has cells.
   int32_t everyLevel = int32_t(std::min<size_t>(library_.cells.size(), INT32_MAX - 1)) + 1;
   DrawCellHierarchy(cellId, view_.VisibleWindow(), Trans(), everyLevel);

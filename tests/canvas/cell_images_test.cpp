@@ -285,6 +285,28 @@ TEST_F(CellImagesTest, ImagesCostingMoreThanThePassGiveWayToTheAccurateDrawing) 
   EXPECT_EQ(CountDifferent(Accelerated(below), accurate), 0);
 }
 
+// Ordered drawing images each layer anew, so each layer's pass has the work units of a pass;
+// where images cost more than that, the frame draws without them and keeps every layer.
+TEST_F(CellImagesTest, OrderedDrawingThroughCostlyImagesKeepsEveryLayer) {
+  // A level as large as the view costs two of its images a pass: 70 levels take over a third
+  // of a pass's units (the three passes together go past them), 500 levels more than all.
+  for (int levels : {70, 500}) {
+    uint32_t below = lib_.CreateCell("leaf" + std::to_string(levels));
+    libtest::AddShape(*lib_.cells[below], kGreen, Square(1000), {{0, 0}});
+    for (int i = 0; i < levels; ++i) {
+      uint32_t cell = lib_.CreateCell("c" + std::to_string(levels) + "_" + std::to_string(i));
+      libtest::AddShape(*lib_.cells[cell], kRed, Square(10), {{(i % 100) * 10, (i / 100) * 10}});
+      libtest::Place(lib_, cell, libtest::Single(below, 0, 0));
+      below = cell;
+    }
+    ExactView(below, ViewBox{0, 0, 1000, 1000}, 200, 200);
+    PixelRaster accurate = Draw([&](CellDrawer& d) { d.DrawOrdered(below, kEverything, levels + 2); }, true);
+    ASSERT_GT(CountColour(accurate, kGreenPixel), 0);
+    PixelRaster imaged = Draw([&](CellDrawer& d) { d.DrawOrdered(below, kEverything, levels + 2, true); });
+    EXPECT_EQ(CountDifferent(imaged, accurate), 0) << levels;
+  }
+}
+
 TEST_F(CellImagesTest, TooLargeAnImageEndsThePassWithItsMessage) {
   uint32_t huge = lib_.CreateCell("huge");
   uint32_t top = lib_.CreateCell("top");
