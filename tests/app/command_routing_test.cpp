@@ -1,0 +1,377 @@
+// Every command of the command table, sent to a child window as its menu sends it, shows the
+// effect of its own handler: two rows that exchanged their handlers would fail here.
+#include <gtest/gtest.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "app/app_context.h"
+#include "app/core/command_table.h"
+#include "app/my_tree_ctrl.h"
+#include "canvas/view/cell_choosers.h"
+#include "db/library.h"
+#include "db/log.h"
+#include "tests/app/scripted_print_service.h"
+#include "tests/app/window_fixture.h"
+#include "tests/canvas/view/view_test_library.h"
+
+namespace {
+
+// A check of what a command did, made ready before it runs: arming sets up the state the
+// command needs and remembers what the check compares with.
+using Check = std::function<bool()>;
+using Arm = std::function<Check()>;
+
+class CommandRoutingTest : public app_test::AppWindowTest {
+ protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    auto service = std::make_unique<ScriptedPrintService>();
+    print_ = service.get();
+    SetPrintService(std::move(service));
+    SetLogStream(&log_);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(app_test::Context().OpenLog("korvane.log"));
+    AppWindowTest::TearDown();
+    SetPrintService(std::make_unique<ScriptedPrintService>());
+  }
+
+  ViewSession& Session() const { return child_->Session(); }
+  Library& Lib() const { return *Session().GetLibrary(); }
+  Cell& Top() const { return *Session().TopCell(); }
+
+  // Sends id with nothing said yet, and tells whether check saw its handler's effect.
+  bool Routed(int id, const Arm& arm) {
+    *prompts_ = ScriptedPrompts();
+    log_.str("");
+    statusBar_->SetStatusText("", 1);
+    app_test::Frame()->SetStatusText("", 0);
+    const Check reached = arm();
+    SendCommand(child_, id);
+    return reached();
+  }
+
+  Arm Asks(const std::string& question) {
+    return [this, question] { return [this, question] { return Asked(question); }; };
+  }
+  Arm Shows(const std::string& text) {
+    return [this, text] { return [this, text] { return statusBar_->GetStatusText(1) == text; }; };
+  }
+  Arm ShowsInMainStatus(const std::string& text) {
+    return [text] { return [text] { return app_test::Frame()->GetStatusBar()->GetStatusText(0) == text; }; };
+  }
+  Arm Toggles(uint8_t DisplaySettings::*flag) {
+    return [this, flag] {
+      const uint8_t before = Session().Settings().*flag;
+      return [this, flag, before] { return Session().Settings().*flag != before; };
+    };
+  }
+  // The magnification after the command, from that given.
+  Arm Magnifies(double from, double to) {
+    return [this, from, to] {
+      Session().View().magnification = from;
+      return [this, to] { return Session().View().magnification == to; };
+    };
+  }
+  // GTK shows child windows as the tabs of a notebook, which keep the notebook's place and size.
+  Arm KeepsTheTab() {
+    return [this] {
+      const wxRect before = child_->GetRect();
+      return [this, before] { return child_->GetRect() == before && prompts_->asked.empty(); };
+    };
+  }
+  // The selection after the command, as its sorted vertices, from the triangle selected before.
+  Arm Reshapes(const std::string& vertices) {
+    return [this, vertices] {
+      SelectTriangle();
+      return [this, vertices] { return SelectionVertices() == vertices; };
+    };
+  }
+
+  // A new selection (1000, 1000) (1600, 1000) (1000, 1203) on layer 1/0: no symmetry, off the
+  // snapping grid.
+  void SelectTriangle() {
+    Session().ClearSelection();
+    const Point points[] = {{1000, 1000}, {1600, 1000}, {1000, 1203}};
+    Session().Edit().selectionRing.AddRing(points, 3);
+    Session().Edit().editLayer = MakeLayerKey(1, 0);
+  }
+  std::string SelectionVertices() const {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (RingVertex* v = Session().Edit().selectionRing.Head(); v; v = v->next) points.emplace_back(v->x, v->y);
+    std::sort(points.begin(), points.end());
+    std::string text;
+    for (const auto& p : points) text += std::to_string(p.first) + "," + std::to_string(p.second) + " ";
+    return text;
+  }
+  // The first placement of the shown cell, selected as the hierarchy-path chooser selects it.
+  void SelectPlacement() {
+    SpatialNode* entry = Top().HasReferences()->index.FirstLeaf();
+    Session().Edit().selectedInstance =
+        SelectedInstance{static_cast<const SRef*>(entry->payload), &Top(), uint32_t(Session().TopCellId()), Trans()};
+    Session().Edit().SeeGeneration(Lib());
+  }
+  size_t Entries(LayerKey key) const {
+    auto layer = Top().layers.find(key);
+    size_t count = 0;
+    if (layer == Top().layers.end()) return 0;
+    for (SpatialNode* e = layer->second.index.FirstLeaf(); e; e = layer->second.index.NextLeaf(e)) ++count;
+    return count;
+  }
+  // The cell chooser answered with the pattern "*" and the cell name from the sorted list.
+  void ChooseCell(const std::string& name) {
+    prompts_->texts = {"*"};
+    const std::vector<std::string> names = MatchingCellNames(Lib(), "*");
+    prompts_->items = {int(std::find(names.begin(), names.end(), name) - names.begin())};
+  }
+  void DoubleClick(int32_t x, int32_t y) {
+    MouseEvent click;
+    click.kind = MouseKind::kLeftDClick;
+    click.x = Session().View().ToDeviceX(x);
+    click.y = Session().View().ToDeviceY(y);
+    Session().HandleMouse(click);
+  }
+  std::string WriteFile(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    return dir_ + "/" + name;
+  }
+
+  MyChild* child_ = nullptr;
+  wxStatusBar* statusBar_ = nullptr;
+  ScriptedPrintService* print_ = nullptr;
+  std::ostringstream log_;
+};
+
+TEST_F(CommandRoutingTest, EveryCommandOfTheTableReachesItsOwnHandler) {
+  prompts_->files.push_back(dir_ + "/view.gds");
+  viewtest::WriteViewGds(prompts_->files.back());
+  SendCommand(app_test::Frame(), kCmdGdsIn);
+  child_ = static_cast<MyChild*>(app_test::Frame()->GetActiveChild());
+  ASSERT_NE(child_, nullptr);
+  statusBar_ = static_cast<wxStatusBar*>(wxWindow::FindWindowByName("status_line", child_));
+  const LayerKey box = MakeLayerKey(1, 0);
+  const std::string topName = Top().Name();
+
+  const std::map<int, Arm> routes = {
+      {kCmdChangeDepth, Asks("Input hierarchcial display depth")},
+      {kCmdChangeCellSize, Asks("Input maximum cell box display pixel size")},
+      {kCmdShowTreePanel,
+       [this] {
+         const bool shown = child_->tree->IsShown();
+         return [this, shown] { return child_->tree->IsShown() != shown; };
+       }},
+      {kCmdOpenCell,
+       [&] {
+         ChooseCell(topName);
+         return Shows("Open the frist root cell from Open Root")();
+       }},
+      {kCmdOpenRootCell, Asks("Select root cell to open (total 2 root cells)")},
+      {kCmdShowDbUnit, Asks("DB Unit = 1.00 nm")},
+      {kCmdInstanceInfo,
+       [this] {
+         SelectPlacement();
+         return Asks("Instance of LEAF")();
+       }},
+      {kCmdInspectLayer, Asks("Select layer to inspect")},
+      {kCmdInspectNext,
+       [this] {
+         prompts_->items = {0};
+         SendCommand(child_, kCmdInspectLayer);
+         return [this] { return log_.str().find("No more geometry found under opened cell") != std::string::npos; };
+       }},
+      {kCmdGoTo, Asks("Enter 2 numbers (x y) by um")},
+      {kCmdShowOutlines, Toggles(&DisplaySettings::showOutlines)},
+      {kCmdShowGrids, Toggles(&DisplaySettings::showGrids)},
+      {kCmdShowNames, Toggles(&DisplaySettings::showNames)},
+      {kCmdShowTexts, Toggles(&DisplaySettings::showTexts)},
+      {kCmdAngleGrid,
+       [this] {
+         const size_t offered = prompts_->offeredGrids.size();
+         return [this, offered] { return prompts_->offeredGrids.size() == offered + 1; };
+       }},
+      {kCmdRemoveRulers,
+       [this] {
+         Session().Edit().rulers = {Ruler{0, 0, 100, 0}};
+         Session().Edit().removedRulers.clear();
+         return [this] { return Session().Edit().rulers.empty() && Session().Edit().removedRulers.size() == 1; };
+       }},
+      {kCmdRecoverRulers,
+       [this] {
+         Session().Edit().rulers.clear();
+         Session().Edit().removedRulers = {Ruler{0, 0, 100, 0}};
+         return [this] { return Session().Edit().rulers.size() == 1; };
+       }},
+      {kCmdChangeColor, Asks("Select item to change color")},
+      {kCmdZoomOut, Magnifies(16, 1)},
+      {kCmdZoomOut4X, Magnifies(16, 4)},
+      {kCmdZoomIn4X, Magnifies(4, 16)},
+      {kCmdRedraw,
+       [this] {
+         child_->lastWidth -= 10;
+         return [this] { return child_->lastWidth == child_->GetClientSize().x; };
+       }},
+      {kCmdOrderedDraw, Toggles(&DisplaySettings::orderedDraw)},
+      {kCmdAccurateDraw, Toggles(&DisplaySettings::accurateDraw)},
+      {kCmdOptimizeDb, ShowsInMainStatus("No optimization required")},
+      {kCmdClearMemory,
+       [this] {
+         Cell& leaf = *Lib().GetCell(Lib().FindIndex("LEAF"));
+         Lib().LoadCell(leaf, false);
+         return [&leaf] { return !leaf.loaded; };
+       }},
+      {kCmdChangeTitle, Asks("Enter the new title for current image")},
+      {kCmdCancel,
+       [this] {
+         SelectTriangle();
+         return [this] { return !Session().Edit().HasSelection(); };
+       }},
+      {kCmdInsertPolygon,
+       [&] {
+         SelectTriangle();
+         const size_t before = Entries(box);
+         return [&, before] { return Entries(box) == before + 1; };
+       }},
+      {kCmdDeletePolygon,
+       [&] {
+         Session().ClearSelection();
+         DoubleClick(3500, 2500);
+         const size_t before = Entries(box);
+         return [&, before] { return Entries(box) + 1 == before; };
+       }},
+      {kCmdPastePolygon, Reshapes("1100,900 1100,1103 1700,900 ")},
+      {kCmdSizingPolygon,
+       [this] {
+         SelectTriangle();
+         return Asks("Input sizing amount in nm")();
+       }},
+      {kCmdFlipXPolygon, Reshapes("1000,1000 1600,1000 1600,1203 ")},
+      {kCmdFlipYPolygon, Reshapes("1000,999 1000,1202 1600,1202 ")},
+      {kCmdRotate90Polygon, Reshapes("1000,1203 1203,1203 1203,1803 ")},
+      {kCmdSnapPolygon, Reshapes("1000,1000 1000,1205 1600,1000 ")},
+      {kCmdMergePolygons, Shows("Layer must be selected, cancel polygon merge")},
+      {kCmdSubtractPolygons,
+       [this] {
+         Session().ClearSelection();
+         return Shows("Subtracting rectangle must be drawn , cancel")();
+       }},
+      {kCmdCreatePath, Asks("Path lines must be drawn first")},
+      {kCmdCreateCircleArc, Asks("Circle radius line must be drawn first")},
+      {kCmdInsertText, Shows("Layer must be selected, cancel text insertion")},
+      {kCmdReplaceText, Asks("Text must be selected first")},
+      {kCmdCreateCell, Asks("Enter new cell name")},
+      {kCmdIncrementCell,
+       [this] {
+         const int64_t before = Top().box.Width();
+         return [this, before] { return Top().box.Width() == 3 * before; };
+       }},
+      {kCmdInsertInst,
+       [this] {
+         ChooseCell("LEAF");
+         return Asks("Insert Instance LEAF")();
+       }},
+      {kCmdDeleteInst,
+       [this] {
+         SelectPlacement();
+         const size_t before = Entries(kPlacementKey);
+         return [this, before] { return Entries(kPlacementKey) + 1 == before; };
+       }},
+      {kCmdReplaceInst,
+       [this] {
+         SelectPlacement();
+         const SRef* placement = Session().Edit().selectedInstance.ref;
+         ChooseCell("OTHER");
+         return [this, placement] { return placement->CellId() == uint32_t(Lib().FindIndex("OTHER")); };
+       }},
+      {kCmdModifyInst,
+       [this] {
+         SelectPlacement();
+         return Asks("Modify Instance ")();
+       }},
+      {kCmdRecalculateCells,
+       [this] {
+         Lib().NoteHierarchyChanged();
+         return [this] { return !Lib().HierarchyDue(); };
+       }},
+      {kCmdChangeDbUnit, Asks("Enter new DB Unit by nm")},
+      {kCmdExit,
+       [this] {
+         Lib().NoteInfoChanged();
+         return Asks("has unsaved changes, close anyhow?")();
+       }},
+      {kCmdNewLibrary, Asks("New library dir name")},
+      {kCmdWorkingDir, Asks("Provide working directory for libraries")},
+      {kCmdLoadLibrary, Asks("Provide library directory name")},
+      {kCmdGdsIn, Asks("Open a GDS file")},
+      {kCmdOasisIn, Asks("Open a OASIS file")},
+      {kCmdPolyIn, Asks("Open a text polygon file")},
+      {kCmdRemovePolys,
+       [this] {
+         prompts_->files = {WriteFile("marks.poly", "0\n3000 200\n3900 800\n")};
+         Session().PolyIn();
+         return [this] { return !Session().Overlays().HasPolygons(); };
+       }},
+      {kCmdCriticalityIn, Asks("Open Criticality file")},
+      {kCmdRemoveCriticality,
+       [this] {
+         Session().Overlays().criticality.criticalityBoxes.emplace_back();
+         return [this] { return Session().Overlays().criticality.criticalityBoxes.empty(); };
+       }},
+      {kCmdReadLayerMap, Asks("Read Layer Mapping file")},
+      {kCmdLoadConfig, Asks("Read Config file")},
+      {kCmdSaveConfig, Asks("Save configuration")},
+      {kCmdSave,
+       [this] {
+         Lib().NoteInfoChanged();
+         return [this] { return !Lib().HasUnsavedChanges(); };
+       }},
+      {kCmdExtract,
+       [this] {
+         ExtractRequest request;
+         request.type = 1;
+         request.fileName = dir_ + "/extracted.gds";
+         prompts_->extractions = {request};
+         return [this] { return wxFileExists(dir_ + "/extracted.gds"); };
+       }},
+      {kCmdSaveJpeg, Asks("Save an image to JPEG file")},
+      {kCmdSaveBmp, Asks("Save an image to BMP file")},
+      {kCmdPrint,
+       [this] {
+         const int prints = print_->prints;
+         return [this, prints] { return print_->prints == prints + 1; };
+       }},
+      {kCmdPageSetup,
+       [this] {
+         const int setups = print_->pageSetups;
+         return [this, setups] { return print_->pageSetups == setups + 1; };
+       }},
+      {kCmdAbout, Asks("Korvane, a browser and editor of large mask layouts")},
+      {kCmdRunAreaDrc, Asks("Open a script file")},
+      {kCmdIconize, KeepsTheTab()},
+      {kCmdMoveToCorner, KeepsTheTab()},
+      {kCmdShrinkClient, KeepsTheTab()},
+      {kCmdDeleteCell,
+       [&] {
+         ChooseCell(topName);
+         return Asks("Cell " + topName + " is shown in a window and cannot be deleted")();
+       }},
+      {kCmdClose, [] { return [] { return app_test::Children().empty(); }; }},
+  };
+
+  std::vector<Command> commands = CommandTable();
+  commands.insert(commands.end(), UnlistedCommands().begin(), UnlistedCommands().end());
+  // Close goes last: the window is gone after it.
+  std::stable_partition(commands.begin(), commands.end(), [](const Command& c) { return c.id != kCmdClose; });
+  for (const Command& command : commands) {
+    if (command.kind == CommandKind::kSubMenu) continue;
+    auto route = routes.find(command.id);
+    ASSERT_NE(route, routes.end()) << "no check for command " << command.id;
+    EXPECT_TRUE(Routed(command.id, route->second)) << "command " << command.id << " " << command.label;
+  }
+}
+
+}  // namespace
