@@ -30,17 +30,15 @@ class CommandRoutingTest : public app_test::AppWindowTest {
  protected:
   void SetUp() override {
     AppWindowTest::SetUp();
-    auto service = std::make_unique<ScriptedPrintService>();
-    print_ = service.get();
-    SetPrintService(std::move(service));
     SetLogStream(&log_);
   }
   void TearDown() override {
     EXPECT_TRUE(app_test::Context().OpenLog("korvane.log"));
     AppWindowTest::TearDown();
-    SetPrintService(std::make_unique<ScriptedPrintService>());
   }
 
+  // The test environment prints through a scripted service.
+  static ScriptedPrintService& Printer() { return static_cast<ScriptedPrintService&>(ThePrintService()); }
   ViewSession& Session() const { return child_->Session(); }
   Library& Lib() const { return *Session().GetLibrary(); }
   Cell& Top() const { return *Session().TopCell(); }
@@ -143,7 +141,6 @@ class CommandRoutingTest : public app_test::AppWindowTest {
 
   MyChild* child_ = nullptr;
   wxStatusBar* statusBar_ = nullptr;
-  ScriptedPrintService* print_ = nullptr;
   std::ostringstream log_;
 };
 
@@ -340,14 +337,14 @@ TEST_F(CommandRoutingTest, EveryCommandOfTheTableReachesItsOwnHandler) {
       {kCmdSaveJpeg, Asks("Save an image to JPEG file")},
       {kCmdSaveBmp, Asks("Save an image to BMP file")},
       {kCmdPrint,
-       [this] {
-         const int prints = print_->prints;
-         return [this, prints] { return print_->prints == prints + 1; };
+       [] {
+         const int prints = Printer().prints;
+         return [prints] { return Printer().prints == prints + 1; };
        }},
       {kCmdPageSetup,
-       [this] {
-         const int setups = print_->pageSetups;
-         return [this, setups] { return print_->pageSetups == setups + 1; };
+       [] {
+         const int setups = Printer().pageSetups;
+         return [setups] { return Printer().pageSetups == setups + 1; };
        }},
       {kCmdAbout, Asks("Korvane, a browser and editor of large mask layouts")},
       {kCmdRunAreaDrc, Asks("Open a script file")},
