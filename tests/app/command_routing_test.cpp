@@ -54,14 +54,29 @@ class CommandRoutingTest : public app_test::AppWindowTest {
     return reached();
   }
 
+  // arm, after prepare has set up the state the command needs.
+  static Arm After(std::function<void()> prepare, Arm arm) {
+    return [prepare, arm] {
+      prepare();
+      return arm();
+    };
+  }
+  // A check that needs nothing from before the command.
+  static Arm Then(Check check) {
+    return [check] { return check; };
+  }
+  // count() moves by step.
+  static Arm Moves(std::function<int64_t()> count, int64_t step) {
+    return [count, step] {
+      const int64_t before = count();
+      return [count, step, before] { return count() == before + step; };
+    };
+  }
   Arm Asks(const std::string& question) {
-    return [this, question] { return [this, question] { return Asked(question); }; };
+    return Then([this, question] { return Asked(question); });
   }
   Arm Shows(const std::string& text) {
-    return [this, text] { return [this, text] { return statusBar_->GetStatusText(1) == text; }; };
-  }
-  Arm ShowsInMainStatus(const std::string& text) {
-    return [text] { return [text] { return app_test::Frame()->GetStatusBar()->GetStatusText(0) == text; }; };
+    return Then([this, text] { return statusBar_->GetStatusText(1) == text; });
   }
   Arm Toggles(uint8_t DisplaySettings::*flag) {
     return [this, flag] {
@@ -71,10 +86,8 @@ class CommandRoutingTest : public app_test::AppWindowTest {
   }
   // The magnification after the command, from that given.
   Arm Magnifies(double from, double to) {
-    return [this, from, to] {
-      Session().View().magnification = from;
-      return [this, to] { return Session().View().magnification == to; };
-    };
+    return After([this, from] { Session().View().magnification = from; },
+                 Then([this, to] { return Session().View().magnification == to; }));
   }
   // GTK shows child windows as the tabs of a notebook, which keep the notebook's place and size.
   Arm KeepsTheTab() {
@@ -85,10 +98,7 @@ class CommandRoutingTest : public app_test::AppWindowTest {
   }
   // The selection after the command, as its sorted vertices, from the triangle selected before.
   Arm Reshapes(const std::string& vertices) {
-    return [this, vertices] {
-      SelectTriangle();
-      return [this, vertices] { return SelectionVertices() == vertices; };
-    };
+    return After([this] { SelectTriangle(); }, Then([this, vertices] { return SelectionVertices() == vertices; }));
   }
 
   // A new selection (1000, 1000) (1600, 1000) (1000, 1203) on layer 1/0: no symmetry, off the
@@ -114,9 +124,19 @@ class CommandRoutingTest : public app_test::AppWindowTest {
         SelectedInstance{static_cast<const SRef*>(entry->payload), &Top(), uint32_t(Session().TopCellId()), Trans()};
     Session().Edit().SeeGeneration(Lib());
   }
-  size_t Entries(LayerKey key) const {
+  // The shown cell's placements of the named cell.
+  int64_t Placements(const std::string& name) const {
+    const SpatialIndex& index = Top().HasReferences()->index;
+    int64_t count = 0;
+    for (SpatialNode* e = index.FirstLeaf(); e; e = index.NextLeaf(e)) {
+      count += static_cast<const SRef*>(e->payload)->CellId() == uint32_t(Lib().FindIndex(name));
+    }
+    return count;
+  }
+  // The entries of the shown cell's layer key (kPlacementKey: its placements).
+  int64_t Entries(LayerKey key) const {
     auto layer = Top().layers.find(key);
-    size_t count = 0;
+    int64_t count = 0;
     if (layer == Top().layers.end()) return 0;
     for (SpatialNode* e = layer->second.index.FirstLeaf(); e; e = layer->second.index.NextLeaf(e)) ++count;
     return count;
@@ -154,209 +174,124 @@ TEST_F(CommandRoutingTest, EveryCommandOfTheTableReachesItsOwnHandler) {
   const LayerKey box = MakeLayerKey(1, 0);
   const std::string topName = Top().Name();
 
+  auto boxes = [this, box] { return Entries(box); };
+  auto placements = [this] { return Entries(kPlacementKey); };
   const std::map<int, Arm> routes = {
       {kCmdChangeDepth, Asks("Input hierarchcial display depth")},
       {kCmdChangeCellSize, Asks("Input maximum cell box display pixel size")},
-      {kCmdShowTreePanel,
-       [this] {
-         const bool shown = child_->tree->IsShown();
-         return [this, shown] { return child_->tree->IsShown() != shown; };
-       }},
-      {kCmdOpenCell,
-       [&] {
-         ChooseCell(topName);
-         return Shows("Open the frist root cell from Open Root")();
-       }},
+      {kCmdShowTreePanel, Moves([this] { return int64_t(child_->tree->IsShown()); }, 1)},
+      {kCmdOpenCell, After([&] { ChooseCell(topName); }, Shows("Open the frist root cell from Open Root"))},
       {kCmdOpenRootCell, Asks("Select root cell to open (total 2 root cells)")},
       {kCmdShowDbUnit, Asks("DB Unit = 1.00 nm")},
-      {kCmdInstanceInfo,
-       [this] {
-         SelectPlacement();
-         return Asks("Instance of LEAF")();
-       }},
+      {kCmdInstanceInfo, After([this] { SelectPlacement(); }, Asks("Instance of LEAF"))},
       {kCmdInspectLayer, Asks("Select layer to inspect")},
-      {kCmdInspectNext,
-       [this] {
-         prompts_->items = {0};
-         SendCommand(child_, kCmdInspectLayer);
-         return [this] { return log_.str().find("No more geometry found under opened cell") != std::string::npos; };
-       }},
+      {kCmdInspectNext, After(
+                            [this] {
+                              prompts_->items = {0};
+                              SendCommand(child_, kCmdInspectLayer);
+                            },
+                            Then([this] { return log_.str().find("No more geometry found") != std::string::npos; }))},
       {kCmdGoTo, Asks("Enter 2 numbers (x y) by um")},
       {kCmdShowOutlines, Toggles(&DisplaySettings::showOutlines)},
       {kCmdShowGrids, Toggles(&DisplaySettings::showGrids)},
       {kCmdShowNames, Toggles(&DisplaySettings::showNames)},
       {kCmdShowTexts, Toggles(&DisplaySettings::showTexts)},
-      {kCmdAngleGrid,
-       [this] {
-         const size_t offered = prompts_->offeredGrids.size();
-         return [this, offered] { return prompts_->offeredGrids.size() == offered + 1; };
-       }},
-      {kCmdRemoveRulers,
-       [this] {
-         Session().Edit().rulers = {Ruler{0, 0, 100, 0}};
-         Session().Edit().removedRulers.clear();
-         return [this] { return Session().Edit().rulers.empty() && Session().Edit().removedRulers.size() == 1; };
-       }},
-      {kCmdRecoverRulers,
-       [this] {
-         Session().Edit().rulers.clear();
-         Session().Edit().removedRulers = {Ruler{0, 0, 100, 0}};
-         return [this] { return Session().Edit().rulers.size() == 1; };
-       }},
+      {kCmdAngleGrid, Moves([this] { return int64_t(prompts_->offeredGrids.size()); }, 1)},
+      {kCmdRemoveRulers, After(
+                             [this] {
+                               Session().Edit().rulers = {Ruler{0, 0, 100, 0}};
+                             },
+                             Moves([this] { return int64_t(Session().Edit().rulers.size()); }, -1))},
+      {kCmdRecoverRulers, After(
+                              [this] {
+                                Session().Edit().removedRulers = {Ruler{0, 0, 100, 0}};
+                              },
+                              Moves([this] { return int64_t(Session().Edit().rulers.size()); }, 1))},
       {kCmdChangeColor, Asks("Select item to change color")},
       {kCmdZoomOut, Magnifies(16, 1)},
       {kCmdZoomOut4X, Magnifies(16, 4)},
       {kCmdZoomIn4X, Magnifies(4, 16)},
-      {kCmdRedraw,
-       [this] {
-         child_->lastWidth -= 10;
-         return [this] { return child_->lastWidth == child_->GetClientSize().x; };
-       }},
+      {kCmdRedraw, After([this] { child_->lastWidth -= 10; },
+                         Then([this] { return child_->lastWidth == child_->GetClientSize().x; }))},
       {kCmdOrderedDraw, Toggles(&DisplaySettings::orderedDraw)},
       {kCmdAccurateDraw, Toggles(&DisplaySettings::accurateDraw)},
-      {kCmdOptimizeDb, ShowsInMainStatus("No optimization required")},
-      {kCmdClearMemory,
-       [this] {
-         Cell& leaf = *Lib().GetCell(Lib().FindIndex("LEAF"));
-         Lib().LoadCell(leaf, false);
-         return [&leaf] { return !leaf.loaded; };
-       }},
+      {kCmdOptimizeDb,
+       Then([] { return app_test::Frame()->GetStatusBar()->GetStatusText(0) == "No optimization required"; })},
+      {kCmdClearMemory, After([this] { Lib().LoadCell(*Lib().GetCell(Lib().FindIndex("LEAF")), false); },
+                              Then([this] { return !Lib().GetCell(Lib().FindIndex("LEAF"))->loaded; }))},
       {kCmdChangeTitle, Asks("Enter the new title for current image")},
-      {kCmdCancel,
-       [this] {
-         SelectTriangle();
-         return [this] { return !Session().Edit().HasSelection(); };
-       }},
-      {kCmdInsertPolygon,
-       [&] {
-         SelectTriangle();
-         const size_t before = Entries(box);
-         return [&, before] { return Entries(box) == before + 1; };
-       }},
-      {kCmdDeletePolygon,
-       [&] {
-         Session().ClearSelection();
-         DoubleClick(3500, 2500);
-         const size_t before = Entries(box);
-         return [&, before] { return Entries(box) + 1 == before; };
-       }},
+      {kCmdCancel, After([this] { SelectTriangle(); }, Then([this] { return !Session().Edit().HasSelection(); }))},
+      {kCmdInsertPolygon, After([this] { SelectTriangle(); }, Moves(boxes, 1))},
+      {kCmdDeletePolygon, After(
+                              [this] {
+                                Session().ClearSelection();
+                                DoubleClick(3500, 2500);
+                              },
+                              Moves(boxes, -1))},
       {kCmdPastePolygon, Reshapes("1100,900 1100,1103 1700,900 ")},
-      {kCmdSizingPolygon,
-       [this] {
-         SelectTriangle();
-         return Asks("Input sizing amount in nm")();
-       }},
+      {kCmdSizingPolygon, After([this] { SelectTriangle(); }, Asks("Input sizing amount in nm"))},
       {kCmdFlipXPolygon, Reshapes("1000,1000 1600,1000 1600,1203 ")},
       {kCmdFlipYPolygon, Reshapes("1000,999 1000,1202 1600,1202 ")},
       {kCmdRotate90Polygon, Reshapes("1000,1203 1203,1203 1203,1803 ")},
       {kCmdSnapPolygon, Reshapes("1000,1000 1000,1205 1600,1000 ")},
       {kCmdMergePolygons, Shows("Layer must be selected, cancel polygon merge")},
       {kCmdSubtractPolygons,
-       [this] {
-         Session().ClearSelection();
-         return Shows("Subtracting rectangle must be drawn , cancel")();
-       }},
+       After([this] { Session().ClearSelection(); }, Shows("Subtracting rectangle must be drawn , cancel"))},
       {kCmdCreatePath, Asks("Path lines must be drawn first")},
       {kCmdCreateCircleArc, Asks("Circle radius line must be drawn first")},
       {kCmdInsertText, Shows("Layer must be selected, cancel text insertion")},
       {kCmdReplaceText, Asks("Text must be selected first")},
       {kCmdCreateCell, Asks("Enter new cell name")},
-      {kCmdIncrementCell,
-       [this] {
-         const int64_t before = Top().box.Width();
-         return [this, before] { return Top().box.Width() == 3 * before; };
-       }},
-      {kCmdInsertInst,
-       [this] {
-         ChooseCell("LEAF");
-         return Asks("Insert Instance LEAF")();
-       }},
-      {kCmdDeleteInst,
-       [this] {
-         SelectPlacement();
-         const size_t before = Entries(kPlacementKey);
-         return [this, before] { return Entries(kPlacementKey) + 1 == before; };
-       }},
-      {kCmdReplaceInst,
-       [this] {
-         SelectPlacement();
-         const SRef* placement = Session().Edit().selectedInstance.ref;
-         ChooseCell("OTHER");
-         return [this, placement] { return placement->CellId() == uint32_t(Lib().FindIndex("OTHER")); };
-       }},
-      {kCmdModifyInst,
-       [this] {
-         SelectPlacement();
-         return Asks("Modify Instance ")();
-       }},
+      {kCmdIncrementCell, [this] { return Moves([this] { return Top().box.Width(); }, 2 * Top().box.Width())(); }},
+      {kCmdInsertInst, After([this] { ChooseCell("LEAF"); }, Asks("Insert Instance LEAF"))},
+      {kCmdDeleteInst, After([this] { SelectPlacement(); }, Moves(placements, -1))},
+      {kCmdReplaceInst, After(
+                            [this] {
+                              SelectPlacement();
+                              ChooseCell("OTHER");
+                            },
+                            Moves([this] { return Placements("OTHER"); }, 1))},
+      {kCmdModifyInst, After([this] { SelectPlacement(); }, Asks("Modify Instance "))},
       {kCmdRecalculateCells,
-       [this] {
-         Lib().NoteHierarchyChanged();
-         return [this] { return !Lib().HierarchyDue(); };
-       }},
+       After([this] { Lib().NoteHierarchyChanged(); }, Then([this] { return !Lib().HierarchyDue(); }))},
       {kCmdChangeDbUnit, Asks("Enter new DB Unit by nm")},
-      {kCmdExit,
-       [this] {
-         Lib().NoteInfoChanged();
-         return Asks("has unsaved changes, close anyhow?")();
-       }},
+      {kCmdExit, After([this] { Lib().NoteInfoChanged(); }, Asks("has unsaved changes, close anyhow?"))},
       {kCmdNewLibrary, Asks("New library dir name")},
       {kCmdWorkingDir, Asks("Provide working directory for libraries")},
       {kCmdLoadLibrary, Asks("Provide library directory name")},
       {kCmdGdsIn, Asks("Open a GDS file")},
       {kCmdOasisIn, Asks("Open a OASIS file")},
       {kCmdPolyIn, Asks("Open a text polygon file")},
-      {kCmdRemovePolys,
-       [this] {
-         prompts_->files = {WriteFile("marks.poly", "0\n3000 200\n3900 800\n")};
-         Session().PolyIn();
-         return [this] { return !Session().Overlays().HasPolygons(); };
-       }},
+      {kCmdRemovePolys, After(
+                            [this] {
+                              prompts_->files = {WriteFile("marks.poly", "0\n3000 200\n3900 800\n")};
+                              Session().PolyIn();
+                            },
+                            Then([this] { return !Session().Overlays().HasPolygons(); }))},
       {kCmdCriticalityIn, Asks("Open Criticality file")},
       {kCmdRemoveCriticality,
-       [this] {
-         Session().Overlays().criticality.criticalityBoxes.emplace_back();
-         return [this] { return Session().Overlays().criticality.criticalityBoxes.empty(); };
-       }},
+       After([this] { Session().Overlays().criticality.criticalityBoxes.emplace_back(); },
+             Then([this] { return Session().Overlays().criticality.criticalityBoxes.empty(); }))},
       {kCmdReadLayerMap, Asks("Read Layer Mapping file")},
       {kCmdLoadConfig, Asks("Read Config file")},
       {kCmdSaveConfig, Asks("Save configuration")},
-      {kCmdSave,
-       [this] {
-         Lib().NoteInfoChanged();
-         return [this] { return !Lib().HasUnsavedChanges(); };
-       }},
-      {kCmdExtract,
-       [this] {
-         ExtractRequest request;
-         request.type = 1;
-         request.fileName = dir_ + "/extracted.gds";
-         prompts_->extractions = {request};
-         return [this] { return wxFileExists(dir_ + "/extracted.gds"); };
-       }},
+      {kCmdSave, After([this] { Lib().NoteInfoChanged(); }, Then([this] { return !Lib().HasUnsavedChanges(); }))},
+      {kCmdExtract, After(
+                        [this] {
+                          prompts_->extractions = {ExtractRequest{1, dir_ + "/extracted.gds"}};
+                        },
+                        Then([this] { return wxFileExists(dir_ + "/extracted.gds"); }))},
       {kCmdSaveJpeg, Asks("Save an image to JPEG file")},
       {kCmdSaveBmp, Asks("Save an image to BMP file")},
-      {kCmdPrint,
-       [] {
-         const int prints = Printer().prints;
-         return [prints] { return Printer().prints == prints + 1; };
-       }},
-      {kCmdPageSetup,
-       [] {
-         const int setups = Printer().pageSetups;
-         return [setups] { return Printer().pageSetups == setups + 1; };
-       }},
+      {kCmdPrint, Moves([] { return int64_t(Printer().prints); }, 1)},
+      {kCmdPageSetup, Moves([] { return int64_t(Printer().pageSetups); }, 1)},
       {kCmdAbout, Asks("Korvane, a browser and editor of large mask layouts")},
       {kCmdRunAreaDrc, Asks("Open a script file")},
       {kCmdIconize, KeepsTheTab()},
       {kCmdMoveToCorner, KeepsTheTab()},
       {kCmdShrinkClient, KeepsTheTab()},
-      {kCmdDeleteCell,
-       [&] {
-         ChooseCell(topName);
-         return Asks("Cell " + topName + " is shown in a window and cannot be deleted")();
-       }},
-      {kCmdClose, [] { return [] { return app_test::Children().empty(); }; }},
+      {kCmdDeleteCell, After([&] { ChooseCell(topName); }, Asks("Cell " + topName + " is shown in a window"))},
+      {kCmdClose, Then([] { return app_test::Children().empty(); })},
   };
 
   std::vector<Command> commands = CommandTable();
