@@ -7,7 +7,6 @@
 #include "app/app_context.h"
 #include "app/core/child_logic.h"
 #include "app/core/command_table.h"
-#include "app/core/keybind.h"
 #include "app/my_child.h"
 #include "app/my_frame.h"
 #include "app/prompts.h"
@@ -137,10 +136,7 @@ wxMenu* BuildMenu(const MenuLayout& layout, const std::vector<uint16_t>& keyBind
       continue;
     }
     const Command& command = *FindCommand(layout.menu, id);
-    wxString label = wxString::FromUTF8(command.label);
-    if (layout.menu == MenuId::kView || layout.menu == MenuId::kEdit) {
-      label = wxString::FromUTF8(MakeAcceleratorLabel(command.label, keyBindings[id]));
-    }
+    const wxString label = wxString::FromUTF8(MenuItemLabel(command, keyBindings));
     if (command.kind == CommandKind::kSubMenu) {
       menu->Append(id, label, BuildMenu(SaveSubMenu(), keyBindings), command.help);
     } else {

@@ -45,6 +45,16 @@ void MyCanvas::ShowCursor(CursorKind kind) {
   }
 }
 
+void MyCanvas::OnLeftDown(wxMouseEvent& event) { ForwardMouse(MouseKind::kLeftDown, event); }
+void MyCanvas::OnLeftUp(wxMouseEvent& event) { ForwardMouse(MouseKind::kLeftUp, event); }
+void MyCanvas::OnLeftDClick(wxMouseEvent& event) { ForwardMouse(MouseKind::kLeftDClick, event); }
+void MyCanvas::OnMiddleDown(wxMouseEvent& event) { ForwardMouse(MouseKind::kMiddleDown, event); }
+void MyCanvas::OnMiddleUp(wxMouseEvent& event) { ForwardMouse(MouseKind::kMiddleUp, event); }
+void MyCanvas::OnRightDown(wxMouseEvent& event) { ForwardMouse(MouseKind::kRightDown, event); }
+void MyCanvas::OnRightUp(wxMouseEvent& event) { ForwardMouse(MouseKind::kRightUp, event); }
+void MyCanvas::OnRightDClick(wxMouseEvent& event) { ForwardMouse(MouseKind::kRightDClick, event); }
+void MyCanvas::OnMotion(wxMouseEvent& event) { ForwardMouse(MouseKind::kMotion, event); }
+
 void MyCanvas::ForwardMouse(MouseKind kind, wxMouseEvent& wx) {
   MouseEvent event;
   event.kind = kind;

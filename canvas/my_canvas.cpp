@@ -42,20 +42,15 @@ MyCanvas::MyCanvas(wxWindow* parent, ViewSession& session, const wxPoint& pos, c
       rulers_(std::make_unique<RulerOverlay>(session)),
       transients_(std::make_unique<TransientOverlay>(session)),
       overlays_{gridPoints_.get(), selection_.get(), rulers_.get(), transients_.get()} {
-  const struct {
-    wxEventTypeTag<wxMouseEvent> type;
-    MouseKind kind;
-  } kMouseEvents[] = {
-      {wxEVT_LEFT_DOWN, MouseKind::kLeftDown},     {wxEVT_LEFT_UP, MouseKind::kLeftUp},
-      {wxEVT_LEFT_DCLICK, MouseKind::kLeftDClick}, {wxEVT_MIDDLE_DOWN, MouseKind::kMiddleDown},
-      {wxEVT_MIDDLE_UP, MouseKind::kMiddleUp},     {wxEVT_RIGHT_DOWN, MouseKind::kRightDown},
-      {wxEVT_RIGHT_UP, MouseKind::kRightUp},       {wxEVT_RIGHT_DCLICK, MouseKind::kRightDClick},
-      {wxEVT_MOTION, MouseKind::kMotion},
-  };
-  for (const auto& mouse : kMouseEvents) {
-    const MouseKind kind = mouse.kind;
-    Bind(mouse.type, [this, kind](wxMouseEvent& event) { ForwardMouse(kind, event); });
-  }
+  Bind(wxEVT_LEFT_DOWN, &MyCanvas::OnLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &MyCanvas::OnLeftUp, this);
+  Bind(wxEVT_LEFT_DCLICK, &MyCanvas::OnLeftDClick, this);
+  Bind(wxEVT_MIDDLE_DOWN, &MyCanvas::OnMiddleDown, this);
+  Bind(wxEVT_MIDDLE_UP, &MyCanvas::OnMiddleUp, this);
+  Bind(wxEVT_RIGHT_DOWN, &MyCanvas::OnRightDown, this);
+  Bind(wxEVT_RIGHT_UP, &MyCanvas::OnRightUp, this);
+  Bind(wxEVT_RIGHT_DCLICK, &MyCanvas::OnRightDClick, this);
+  Bind(wxEVT_MOTION, &MyCanvas::OnMotion, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &MyCanvas::OnMouseCaptureLost, this);
   session_.SetHost(this);
 }

@@ -89,6 +89,16 @@ class MyCanvas : public wxScrolledWindow, public SessionHost {
   void PaintOverlays(wxDC& dc);
   // Log lines of a full pass: on the first one, and on the full view at full depth.
   bool LogsPass() const;
+  // The toolkit's nine mouse events, each handed on to the gestures as the kind it names.
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnLeftDClick(wxMouseEvent& event);
+  void OnMiddleDown(wxMouseEvent& event);
+  void OnMiddleUp(wxMouseEvent& event);
+  void OnRightDown(wxMouseEvent& event);
+  void OnRightUp(wxMouseEvent& event);
+  void OnRightDClick(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
   // The event of the toolkit as the gestures see it, handed on; capture starts with a press.
   void ForwardMouse(MouseKind kind, wxMouseEvent& event);
   void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);

@@ -3,7 +3,10 @@
 // The ids of the shell's commands: one integer space shared by the menus, the toolbar, the key
 // bindings and the configuration files. Ids 0 to 50 are the View and Edit commands and index
 // the key bindings (48 has no command); 100 to 129 are the file, frame, window and tool
-// commands and the side-panel controls.
+// commands and the side-panel controls, 130 the extraction dialog's Browse button. A new View
+// or Edit command takes the next free id below kKeyBindingCount (100), the size of the binding
+// table, and becomes kLastBoundCommand; any other new command takes the next free id from 131
+// on and has no key binding.
 enum CommandId : int {
   kCmdChangeDepth = 0,
   kCmdChangeCellSize = 1,
@@ -95,6 +98,6 @@ enum CommandId : int {
   kCmdRunAreaDrc = 129,
 };
 
-// The View and Edit commands, which index the key bindings.
+// The View and Edit commands, which index the key bindings (keybind.h checks that they fit).
 constexpr int kFirstBoundCommand = kCmdChangeDepth;
 constexpr int kLastBoundCommand = kCmdChangeDbUnit;

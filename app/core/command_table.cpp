@@ -1,5 +1,6 @@
 #include "app/core/command_table.h"
 
+#include "app/core/keybind.h"
 #include "canvas/view/view_session.h"
 
 namespace {
@@ -125,6 +126,11 @@ const Command* FindCommand(MenuId menu, int id) {
     if (c.menu == menu && c.id == id) return &c;
   }
   return nullptr;
+}
+
+std::string MenuItemLabel(const Command& command, const std::vector<uint16_t>& keyBindings) {
+  if (command.menu != MenuId::kView && command.menu != MenuId::kEdit) return command.label;
+  return MakeAcceleratorLabel(command.label, KeyBindingOf(keyBindings, command.id));
 }
 
 const std::vector<MenuLayout>& ChildMenuBar() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/core/child_commands.h"
@@ -52,6 +54,11 @@ const std::vector<Command>& CommandTable();
 
 // The command with this id in this menu, or null.
 const Command* FindCommand(MenuId menu, int id);
+
+// The label a menu shows for command: a View or Edit label with the shortcut of its binding in
+// keyBindings appended, or alone when its id has no binding there; a File, Save, DRC or Help
+// label, which carries its own fixed shortcut, as it stands.
+std::string MenuItemLabel(const Command& command, const std::vector<uint16_t>& keyBindings);
 
 // The commands of a child window without a menu item (window commands and Delete Cell).
 const std::vector<Command>& UnlistedCommands();

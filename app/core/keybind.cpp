@@ -63,6 +63,10 @@ std::vector<uint16_t> DefaultKeyBindings() {
   return bindings;
 }
 
+uint16_t KeyBindingOf(const std::vector<uint16_t>& bindings, int id) {
+  return id >= 0 && size_t(id) < bindings.size() ? bindings[size_t(id)] : 0;
+}
+
 int ParseKeyModifier(const std::string& word) {
   if (word == "Shift") return kShift;
   if (word == "Ctrl") return kCtrl;

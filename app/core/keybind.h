@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/command_ids.h"
+
 // Keyboard shortcuts of the View and Edit commands. A binding is 16 bits: the modifier in the
 // low byte (0 none, 1 Ctrl, 2 Alt, 3 Shift) and the key code in the high byte (0 no shortcut;
 // a named key such as 27 "ESC"; any other value is the character with that code).
 
 constexpr int kKeyBindingCount = 100;
+// Every View and Edit command id indexes the bindings.
+static_assert(kLastBoundCommand < kKeyBindingCount, "a View or Edit command id lies beyond the key bindings");
 
 // Codes of the named keys.
 constexpr uint8_t kKeyHome = 1, kKeyIns = 2, kKeyEnd = 3, kKeyUp = 4, kKeyDown = 5, kKeyLeft = 6, kKeyRight = 7,
@@ -21,6 +25,9 @@ constexpr uint16_t MakeKeyBinding(int modifier, int key) {
 
 // The 100 bindings indexed by command id, with the defaults of ids 0 to 50.
 std::vector<uint16_t> DefaultKeyBindings();
+
+// The binding of command id in bindings; 0 (no shortcut) for an id that has no entry there.
+uint16_t KeyBindingOf(const std::vector<uint16_t>& bindings, int id);
 
 // "Shift" 3, "Ctrl" 1, "Alt" 2; any other word (case differs, "Control") 0.
 int ParseKeyModifier(const std::string& word);

@@ -57,9 +57,14 @@ OptimizeResult Document::Optimize() {
   // Tiling releases the contents of large cells: no view may keep a selection, pick path or
   // selected instance that points into them.
   for (ViewSession* session : sessions_) session->ClearSelection();
+  const bool editsUnsaved = library_->HasUnsavedChanges();
   const OptimizeResult result = OptimizeLibrary(*library_);
+  if (result.tiles == 0) return result;
   // Large cells lost their shapes to the tiles: every view draws anew.
-  if (result.tiles > 0) Edited(kContentsChanged);
+  Edited(kContentsChanged);
+  // The levels, the order and the depth in "info" must take the tiles in. Saving the user's
+  // edits is the user's call: only a library that had none is saved here.
+  if (!editsUnsaved) Save();
   return result;
 }
 

@@ -59,7 +59,10 @@ class Document {
   // are unloaded (modified cells stay), and every view draws anew. Returns the cells unloaded.
   int64_t ClearMemory();
   // Optimize DB: every session drops its selection, the large cells are tiled and written,
-  // and when tiles were made every view draws anew. Errors propagate.
+  // and when tiles were made every view draws anew. Tiles become their cells' children, so the
+  // hierarchy is due afterwards; when nothing else was unsaved it is recalculated and saved at
+  // once, so that nothing is left to ask about on closing. Other unsaved edits stay unsaved.
+  // Errors propagate.
   OptimizeResult Optimize();
   // Recalculate Cells when the hierarchy is due: every view follows the new boxes. False when
   // nothing was due.

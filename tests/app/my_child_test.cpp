@@ -369,6 +369,11 @@ TEST_F(OptimizeDbTest, LargeCellIsTiledAndRedrawn) {
   EXPECT_GT(child->canvas->SceneDrawCount(), passes);
   RunOptimize(child);
   EXPECT_EQ(MainStatus(), "No optimization required");
+  // The tiles are on disk: closing asks nothing.
+  prompts_->asked.clear();
+  SendCommand(child, kCmdClose);
+  EXPECT_TRUE(prompts_->asked.empty());
+  EXPECT_TRUE(app_test::Children().empty());
 }
 
 }  // namespace

@@ -158,6 +158,23 @@ TEST_F(CanvasMouseTest, RulerAppearsSurvivesRepaintsAndComesBackAfterRemoval) {
   EXPECT_TRUE(canvastest::IsColour(Paint(), midX, a.y, kOutline));
 }
 
+// The mouse events no other test sends: a middle drag zooms out, a right double click carries
+// the pick on past the only square under the point.
+TEST_F(CanvasMouseTest, MiddleDragZoomsOutAndRightDoubleClickPicksOnward) {
+  session_.Zoomin4X();
+  ASSERT_EQ(session_.View().magnification, 4.0);
+  Mouse(wxEVT_MIDDLE_DOWN, 50, 50, false, false);
+  Mouse(wxEVT_MIDDLE_UP, 150, 150, false, false);
+  EXPECT_EQ(session_.View().magnification, 1.0);
+  Paint();
+  const wxPoint centre = Device(3500, 2500);
+  Mouse(wxEVT_LEFT_DCLICK, centre.x, centre.y, true, false);
+  Mouse(wxEVT_LEFT_UP, centre.x, centre.y, false, false);
+  ASSERT_TRUE(session_.Edit().HasSelection());
+  Mouse(wxEVT_RIGHT_DCLICK, centre.x, centre.y, false, true);
+  EXPECT_FALSE(session_.Edit().HasSelection());
+}
+
 TEST_F(CanvasMouseTest, DoubleClickSelectsAndTheSelectionShowsInTheHighlightColour) {
   DisplaySettings settings = session_.Settings();
   settings.geometryHighlightColour = Rgb{255, 0, 255};

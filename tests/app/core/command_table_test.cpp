@@ -93,6 +93,16 @@ TEST(CommandTable, LabelsWithDefaultBindings) {
   EXPECT_EQ(label(MenuId::kView, kCmdClearMemory), "Clear Memory\tCtrl-SPACE");
 }
 
+// An id past the end of the bindings has no shortcut; File labels keep their own.
+TEST(CommandTable, MenuItemLabelsLookBindingsUpWithinTheTable) {
+  const std::vector<uint16_t> bindings = DefaultKeyBindings();
+  const Command late{kKeyBindingCount + 31, MenuId::kView, "Clear Rulers", "", CommandKind::kNormal, {}};
+  EXPECT_EQ(MenuItemLabel(late, bindings), "Clear Rulers");
+  EXPECT_EQ(MenuItemLabel(late, {}), "Clear Rulers");
+  EXPECT_EQ(MenuItemLabel(*FindCommand(MenuId::kEdit, kCmdFlipYPolygon), bindings), "Flip&Y Polygon\tY");
+  EXPECT_EQ(MenuItemLabel(*FindCommand(MenuId::kFile, kCmdExit), bindings), "Exit\tF10");
+}
+
 // The names of the ids against the labels the user sees, across every menu.
 TEST(CommandTable, NamedIdsCarryTheirCommandsLabels) {
   const struct {

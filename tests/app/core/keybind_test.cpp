@@ -9,7 +9,8 @@
 
 namespace {
 
-// The shortcut each default binding shows after the tab, for ids 0 to 50 ("" = none, no tab).
+// The shortcut each default binding shows after the tab, for ids 0 to kLastBoundCommand ("" =
+// none, no tab).
 const std::vector<std::string> kDefaultSuffixes = {
     "Ctrl-D",    "Ctrl-S",    "Ctrl-T",  "Ctrl-C",  "Alt-C",  "",         "Ctrl-I",   "Alt-I",      "Alt-N",
     "Alt-G",     "Ctrl-O",    "Ctrl-G",  "Ctrl-N",  "Alt-T",  "Ctrl-A",   "Ctrl-R",   "Alt-R",      "Ctrl-B",
@@ -20,7 +21,7 @@ const std::vector<std::string> kDefaultSuffixes = {
 };
 
 TEST(KeyBindings, DefaultsShowTheDocumentedShortcuts) {
-  ASSERT_EQ(kDefaultSuffixes.size(), 51u);
+  ASSERT_EQ(kDefaultSuffixes.size(), size_t(kLastBoundCommand) + 1);
   const std::vector<uint16_t> bindings = DefaultKeyBindings();
   ASSERT_EQ(bindings.size(), 100u);
   for (int id = kFirstBoundCommand; id <= kLastBoundCommand; ++id) {

@@ -12,6 +12,7 @@
 #include "tests/canvas/view/recording_session_host.h"
 #include "tests/canvas/view/scripted_canvas_prompts.h"
 #include "tests/canvas/view/view_test_library.h"
+#include "tests/formats/gds_builder.h"
 
 namespace {
 
@@ -104,6 +105,58 @@ TEST_F(DocumentTest, ANewDatabaseUnitReachesEveryView) {
   EXPECT_DOUBLE_EQ(second_.Settings().nmPerUnit, 0.25);
   EXPECT_EQ(second_.Settings().snapGrid, 20);
   EXPECT_TRUE(library_->Flags() & kLibInfoDirty);
+}
+
+// A view on WIDE, 401 um wide in 1 nm units (five boxes 100 um apart), imported and opened afresh:
+// Optimize DB tiles it.
+class OptimizeTest : public ::testing::Test {
+ protected:
+  OptimizeTest() {
+    SetLogStream(&log_);
+    GdsBuilder gds;
+    gds.LibraryHeader().BeginStructure("WIDE");
+    for (int x = 0; x <= 400000; x += 100000)
+      gds.Boundary(1, 0, {{x, 0}, {x + 1000, 0}, {x + 1000, 1000}, {x, 1000}, {x, 0}});
+    gds.EndStructure().EndLibrary().WriteTo(dir_.File("wide.gds"));
+    {
+      Library imported(dir_.File("wide.db"), false);
+      ImportLayout(LayoutFormat::kGds, dir_.File("wide.gds"), imported);
+    }
+    library_ = std::make_shared<Library>(dir_.File("wide.db"), false);
+    library_->Open();
+    document_ = std::make_shared<Document>(library_);
+    view_.ShareDocument(document_);
+    view_.SetHost(&host_);
+    view_.SetTopCell(library_->FindIndex("WIDE"));
+  }
+  ~OptimizeTest() override { SetLogStream(nullptr); }
+
+  std::ostringstream log_;
+  libtest::TempDir dir_;
+  std::shared_ptr<Library> library_;
+  std::shared_ptr<Document> document_;
+  ScriptedCanvasPrompts prompts_;
+  RecordingSessionHost host_{prompts_};
+  ViewSession view_;
+};
+
+// The tiles' place in the hierarchy is written with them: closing has nothing to ask about, and
+// the library reopens one level deeper.
+TEST_F(OptimizeTest, LeavesNothingUnsavedWhenNothingElseChanged) {
+  ASSERT_FALSE(document_->HasUnsavedChanges());
+  view_.OptimizeDb();
+  ASSERT_EQ(host_.main.back(), "Ready");
+  EXPECT_FALSE(document_->HasUnsavedChanges());
+  Library reopened(dir_.File("wide.db"), false);
+  reopened.Open();
+  EXPECT_EQ(reopened.depth, 1u);
+}
+
+TEST_F(OptimizeTest, SavesNoEditOfTheUsers) {
+  library_->NoteInfoChanged();
+  view_.OptimizeDb();
+  ASSERT_EQ(host_.main.back(), "Ready");
+  EXPECT_TRUE(document_->HasUnsavedChanges());
 }
 
 TEST(Document, CellImagesFollowTheEditsAndTheLastViewToGoFreesTheLibrary) {
