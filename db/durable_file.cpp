@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "db/disk_events.h"
 #include "db/error.h"
+#include "db/log.h"
 
 namespace {
 
@@ -42,12 +45,21 @@ void SyncDirectory(const std::string& directory, const char* tag) {
 }
 
 void RenameFile(const std::string& from, const std::string& to, const char* tag) {
-  if (InjectedDiskFault() || std::rename(from.c_str(), to.c_str()) != 0) throw Error(tag, "Cannot write file " + to);
+  // An injected fault stands for a full disk.
+  const int error = InjectedDiskFault() ? ENOSPC : std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (error != 0) {
+    LogSystemReason("Cannot rename " + from + " to " + to, error);
+    throw Error(tag, "Cannot write file " + to);
+  }
   Note(DiskEvent::Kind::kRename, from, to);
 }
 
 void RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) == 0) Note(DiskEvent::Kind::kRemove, path);
+}
+
+void LogSystemReason(const std::string& failure, int error) {
+  LogMessage("%s: %s\n", failure.c_str(), std::strerror(error));
 }
 
 std::string DirectoryOf(const std::string& path) {

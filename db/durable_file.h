@@ -13,10 +13,13 @@
 void SyncFile(const std::string& path, const char* tag);
 // Makes the entries of directory (files created, renamed or removed in it) last.
 void SyncDirectory(const std::string& directory, const char* tag);
-// Renames from over to, replacing it in one step.
+// Renames from over to, replacing it in one step. A failure logs the system's reason.
 void RenameFile(const std::string& from, const std::string& to, const char* tag);
 // Removes path when it exists. A failure is not reported: callers remove only files that
 // nothing reads.
 void RemoveFile(const std::string& path);
+// Logs what failed with the system's reason for it (error, an errno value), as
+// "<failure>: <reason>", beside the Error that the user sees.
+void LogSystemReason(const std::string& failure, int error);
 // The directory part of path: "." for a bare name, "/" for a file in the root.
 std::string DirectoryOf(const std::string& path);
