@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "db/error.h"
@@ -15,7 +16,14 @@ namespace libtest {
 class OtherProcessLibrary {
  public:
   // Returns once the child holds the library open (Opened() tells whether it could).
-  explicit OtherProcessLibrary(const std::string& directory) {
+  explicit OtherProcessLibrary(const std::string& directory)
+      : OtherProcessLibrary([directory] {
+          // Never destroyed: the child ends with _exit, and the kernel releases the lock then.
+          (new Library(directory, false))->Open();
+        }) {}
+  // The child runs take, which leaves a library open there in its own way (an import, say);
+  // Opened() tells whether it returned without an Error.
+  explicit OtherProcessLibrary(const std::function<void()>& take) {
     int ready[2], release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
     pid_ = ::fork();
@@ -24,9 +32,7 @@ class OtherProcessLibrary {
       ::close(release[1]);
       char opened = 0;
       try {
-        // Never destroyed: the child ends with _exit, and the kernel releases the lock then.
-        Library* library = new Library(directory, false);
-        library->Open();
+        take();
         opened = 1;
       } catch (const Error&) {
       }

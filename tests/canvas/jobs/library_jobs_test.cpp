@@ -1,8 +1,6 @@
 #include "canvas/jobs/library_jobs.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,58 +11,13 @@
 #include "db/library.h"
 #include "tests/canvas/jobs/chip_gds.h"
 #include "tests/db/library_test_util.h"
+#include "tests/db/other_process_library.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using jobstest::WriteChip;
-
-// Imports path into directory in a child process, which keeps the library open until the object
-// is destroyed, as the window of another Korvane would.
-class ImportingProcess {
- public:
-  ImportingProcess(const std::string& path, const std::string& directory) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      (void)!std::freopen("/dev/null", "w", stdout);
-      char imported = 0;
-      try {
-        // Never destroyed: the child ends with _exit, and the kernel releases the lock then.
-        Library* library = new Library(directory, false);
-        ImportLayout(LayoutFormat::kGds, path, *library);
-        imported = 1;
-      } catch (const Error&) {
-      }
-      char ignored;
-      if (::write(ready[1], &imported, 1) == 1) (void)!::read(release[0], &ignored, 1);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char imported = 0;
-    imported_ = ::read(ready[0], &imported, 1) == 1 && imported == 1;
-    ::close(ready[0]);
-  }
-  ~ImportingProcess() {
-    if (release_ >= 0) ::close(release_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  ImportingProcess(const ImportingProcess&) = delete;
-  ImportingProcess& operator=(const ImportingProcess&) = delete;
-
-  bool Imported() const { return imported_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool imported_ = false;
-};
 
 // "TAG: message" of the Error that an import of path into directory throws; "" when it succeeds.
 std::string ImportRefusal(const std::string& path, const std::string& directory) {
@@ -101,8 +54,12 @@ TEST(LibraryJobs, SecondImportIntoOneFolderIsRefusedAndLeavesTheFirstWhole) {
   const std::string expected = ImportedDump(dir.File("alone.db"));
   const std::string shared = dir.File("new/chip.db");
   {
-    ImportingProcess first(chip, shared);
-    ASSERT_TRUE(first.Imported());
+    // The child's library is never destroyed: it holds the lock until the child ends.
+    libtest::OtherProcessLibrary first([&] {
+      (void)!std::freopen("/dev/null", "w", stdout);
+      ImportLayout(LayoutFormat::kGds, chip, *new Library(shared, false));
+    });
+    ASSERT_TRUE(first.Opened());
     EXPECT_EQ(ImportRefusal(other, shared), "LIBLOCK: Library " + shared + " is in use by another Korvane");
   }
   EXPECT_EQ(ImportRefusal(other, shared), "LIBOUT: " + HoldsLibraryRefusal(shared));
