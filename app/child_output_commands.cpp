@@ -37,12 +37,12 @@ void MyChild::OnSaveImage(int id) {
            : ThePrompts().AskFileToSave("Save an image to BMP file", "Image Files(*.bmp)|*.bmp|All files(*.*)|*.*", "");
   if (chosen.empty()) return;
   StagedOutput output;
-  const wxString path = wxString::FromUTF8(output.Begin(CompleteImagePath(chosen, jpeg ? "jpg" : "bmp")));
-  // A failed save is reported by the toolkit's error log.
-  const bool saved = jpeg ? drawn.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_JPEG)
-                          : drawn.SaveFile(path, wxBITMAP_TYPE_BMP, nullptr);
-  if (!saved) return;
   try {
+    const wxString path = wxString::FromUTF8(output.Begin(CompleteImagePath(chosen, jpeg ? "jpg" : "bmp"), kTagSystem));
+    // A failed save is reported by the toolkit's error log.
+    const bool saved = jpeg ? drawn.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_JPEG)
+                            : drawn.SaveFile(path, wxBITMAP_TYPE_BMP, nullptr);
+    if (!saved) return;
     output.Commit(kTagSystem);
   } catch (const Error& error) {
     frame_->ReportError(error.Tag(), error.Message());

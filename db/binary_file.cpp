@@ -140,17 +140,21 @@ void BinaryFile::Close() {
   if (!CloseHandles() && write_) ThrowWriteError();
 }
 
-namespace {
-// Up to n bytes of the underlying stream into dst; 0 at its end or on a failure.
-int32_t ReadStream(gzFile gz, FILE* plain, uint8_t* dst, int32_t n) {
-  int got = gz ? gzread(gz, dst, unsigned(n)) : int(std::fread(dst, 1, size_t(n), plain));
-  return got > 0 ? int32_t(got) : 0;
+int32_t BinaryFile::ReadStream(uint8_t* dst, int32_t n) {
+  if (!gz_) return int32_t(std::fread(dst, 1, size_t(n), plain_));
+  const int got = gzread(gz_, dst, unsigned(n));
+  if (got > 0) return int32_t(got);
+  // A damaged stream (a wrong check value, corrupt or cut-short data) is not the end of the
+  // file: the decompressor says what is wrong.
+  int error = Z_OK;
+  const char* reason = gzerror(gz_, &error);
+  if (error != Z_OK) throw Error(contextTag_, std::string("gzip data error: ") + reason);
+  return 0;
 }
-}  // namespace
 
 bool BinaryFile::Refill() {
   if (!IsOpen() || write_) return false;
-  int32_t got = ReadStream(gz_, plain_, buffer_, readBufferSize_);
+  int32_t got = ReadStream(buffer_, readBufferSize_);
   bufferStart_ += bufferCount_;
   bufferPos_ = 0;
   bufferCount_ = got;
@@ -166,7 +170,7 @@ const uint8_t* BinaryFile::FillContiguous(size_t n) {
   bufferPos_ = 0;
   bufferCount_ = kept;
   while (size_t(bufferCount_) < n) {
-    int32_t got = ReadStream(gz_, plain_, buffer_ + bufferCount_, readBufferSize_ - bufferCount_);
+    int32_t got = ReadStream(buffer_ + bufferCount_, readBufferSize_ - bufferCount_);
     if (got == 0) return nullptr;
     bufferCount_ += got;
   }

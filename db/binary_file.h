@@ -23,9 +23,12 @@
 // closed file fails cleanly (reads give false or 0). The first write, flush or close that
 // fails throws Error(tag, "Cannot write file <name>"), where tag is the caller's context
 // ("LIBOUT", "GDSOUT", ...). Chained-integer reads throw Error(kTagBinaryIn, ...) on malformed
-// data or at the end of the file. Opening for writing, each write to the disk and each close
-// pass through the disk-event seam (disk_events.h), whose injected fault fails them as a full
-// disk would (a write puts half its bytes out first).
+// data or at the end of the file. A read that finds a gzip stream damaged (a wrong check value,
+// corrupt or cut-short data) throws Error(tag, "gzip data error: <the decompressor's reason>"),
+// with the reader's tag ("GDSIN", "LIBIN", ...), instead of reading it as the end of the file.
+// Opening for writing, each write to the disk and each close pass through the disk-event seam
+// (disk_events.h), whose injected fault fails them as a full disk would (a write puts half its
+// bytes out first).
 class BinaryFile {
  public:
   // Open-mode bit: append to an existing plain file instead of truncating it.
@@ -226,6 +229,8 @@ class BinaryFile {
 
   bool HasWriteRoom(int32_t n) const { return bufferPos_ <= kWriteBufferSize - n && write_ && IsOpen(); }
   uint8_t* MakeWriteRoom(size_t n);
+  // Up to n bytes of the underlying stream into dst; 0 at its end or on a failed plain read.
+  int32_t ReadStream(uint8_t* dst, int32_t n);
   bool Refill();
   bool ReadByteRefilled(uint8_t& v);
   const uint8_t* FillContiguous(size_t n);

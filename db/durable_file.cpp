@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "db/disk_events.h"
 #include "db/error.h"
@@ -44,7 +46,9 @@ void SyncDirectory(const std::string& directory, const char* tag) {
 
 void RenameFile(const std::string& from, const std::string& to, const char* tag) {
   if (InjectedDiskFault() || std::rename(from.c_str(), to.c_str()) != 0) {
-    ThrowSystemError(tag, "Cannot write file " + to);
+    const int reason = errno;
+    LogSystemReason("Cannot rename " + from + " to " + to, reason);
+    throw Error(tag, "Cannot write file " + to);
   }
   Note(DiskEvent::Kind::kRename, from, to);
 }

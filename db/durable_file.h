@@ -13,7 +13,7 @@
 void SyncFile(const std::string& path, const char* tag);
 // Makes the entries of directory (files created, renamed or removed in it) last.
 void SyncDirectory(const std::string& directory, const char* tag);
-// Renames from over to, replacing it in one step.
+// Renames from over to, replacing it in one step. A failure logs the system's reason.
 void RenameFile(const std::string& from, const std::string& to, const char* tag);
 // Removes path when it exists. A failure is not reported: callers remove only files that
 // nothing reads.

@@ -32,8 +32,12 @@ void LogError(const Error& error) { LogMessage("%s", ErrorLine(error).c_str()); 
 
 void ThrowSystemError(const char* tag, const std::string& message) {
   const int reason = errno;
-  if (reason != 0) LogMessage("%s: %s\n", message.c_str(), std::strerror(reason));
+  if (reason != 0) LogSystemReason(message, reason);
   throw Error(tag, message);
+}
+
+void LogSystemReason(const std::string& failure, int error) {
+  LogMessage("%s: %s\n", failure.c_str(), std::strerror(error));
 }
 
 std::string LogTimeStamp() {

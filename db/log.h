@@ -24,3 +24,6 @@ void LogError(const Error& error);
 // "message: reason" with the system's reason (errno, as the failed call left it) when it gives
 // one: the user sees the message, the log also says why (a full disk, a missing directory, ...).
 [[noreturn]] void ThrowSystemError(const char* tag, const std::string& message);
+// Logs what failed with the system's reason for it (error, an errno value), as
+// "<failure>: <reason>", beside the Error that the user sees.
+void LogSystemReason(const std::string& failure, int error);

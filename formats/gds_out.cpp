@@ -29,7 +29,7 @@ int32_t CheckedInt32(int64_t v, const char* what) {
 
 GdsOut::GdsOut(const std::string& name, bool gzip, std::time_t now) : BinaryFile(kTag) {
   localtime_r(&now, &localTime_);
-  if (!Open(output_.Begin(name), true, gzip, 32)) throw Error(kTag, "Cannot open file " + name + "!");
+  if (!Open(output_.Begin(name, kTag), true, gzip, 32)) throw Error(kTag, "Cannot open file " + name + "!");
 }
 
 GdsOut::~GdsOut() {

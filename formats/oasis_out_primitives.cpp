@@ -29,7 +29,8 @@ bool FitsUnsigned(double r) { return std::isfinite(r) && std::fabs(r) < 18446744
 OasisOut::OasisOut() : BinaryFile(kTagOasisOut) {}
 
 void OasisOut::OpenForWrite(const std::string& path, Library& library) {
-  if (!Open(output_.Begin(path), true, false, 0)) throw Error(kTagOasisOut, "Cannot open file " + path + "!");
+  if (!Open(output_.Begin(path, kTagOasisOut), true, false, 0))
+    throw Error(kTagOasisOut, "Cannot open file " + path + "!");
   library_ = &library;
 }
 

@@ -295,14 +295,12 @@ std::string ConfigWriter(const ConfigSnapshot& s) {
 
 bool SaveConfigFile(const std::string& path, const std::string& text) {
   StagedOutput output;
-  {
-    std::ofstream out(output.Begin(path), std::ios::binary | std::ios::trunc);
+  try {
+    std::ofstream out(output.Begin(path, kTagSystem), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(text.data(), std::streamsize(text.size()));
     out.close();
     if (out.fail()) return false;
-  }
-  try {
     output.Commit(kTagSystem);
   } catch (const Error&) {
     return false;

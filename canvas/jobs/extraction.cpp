@@ -3,7 +3,6 @@
 // written layer by layer through appends, is staged here.
 #include "canvas/jobs/extraction.h"
 
-#include <fstream>
 #include <map>
 #include <vector>
 
@@ -95,14 +94,14 @@ void LogLayer(LayerKey key, const RingSet& rings) {
 
 void WriteFlatText(std::map<LayerKey, RingSet>& result, const std::string& path) {
   StagedOutput staged;
-  const std::string& temp = staged.Begin(path);
-  // Made before any layer is written, so that a window without polygons gives an empty file.
-  std::ofstream create(temp, std::ios::out | std::ios::trunc);
-  if (!create) {
+  // The output begins as an empty file, which a window without polygons leaves as it is.
+  std::string temp;
+  try {
+    temp = staged.Begin(path, kTagPolyOut);
+  } catch (const Error&) {
     LogMessage("Error: Output file %s could not be opened !\n", path.c_str());
-    throw Error(kTagPolyOut, "Cannot open file " + path + "!");
+    throw;
   }
-  create.close();
   for (auto& [key, rings] : result) {
     LogLayer(key, rings);
     rings.NormalizeOrientation();

@@ -21,7 +21,16 @@ class OtherProcessLibrary {
  public:
   // Returns once the child holds the library open and has done its work (Opened() tells whether
   // both went without an Error).
-  explicit OtherProcessLibrary(const std::string& directory, const std::function<void(Library&)>& work = {}) {
+  explicit OtherProcessLibrary(const std::string& directory, const std::function<void(Library&)>& work = {})
+      : OtherProcessLibrary([directory, work] {
+          // Never destroyed: the child ends with _exit, and the kernel releases the lock then.
+          Library* library = new Library(directory, false);
+          library->Open();
+          if (work) work(*library);
+        }) {}
+  // The child runs take, which leaves a library open there in its own way (an import, say);
+  // Opened() tells whether it returned without an Error.
+  explicit OtherProcessLibrary(const std::function<void()>& take) {
     int ready[2], release[2];
     if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
     pid_ = ::fork();
@@ -30,10 +39,7 @@ class OtherProcessLibrary {
       ::close(release[1]);
       char opened = 0;
       try {
-        // Never destroyed: the child ends with _exit, and the kernel releases the lock then.
-        Library* library = new Library(directory, false);
-        library->Open();
-        if (work) work(*library);
+        take();
         opened = 1;
       } catch (const Error&) {
       }

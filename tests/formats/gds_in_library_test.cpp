@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/gds_in.h"
@@ -190,6 +192,40 @@ TEST(GdsInLibrary, GzipAndPlainGiveTheSameLibrary) {
   std::string dump = gdstest::DumpLibrary(plain.File("lib"));
   EXPECT_NE(dump.find("cell LEAF"), std::string::npos);
   EXPECT_EQ(dump, gdstest::DumpLibrary(gzip.File("lib")));
+}
+
+// A damaged gzip file is refused with the decompressor's reason, not read as a stream that ends
+// early.
+TEST(GdsInLibrary, DamagedGzipIsRefusedWithTheDecompressorsReason) {
+  libtest::TempDir dir;
+  const std::string path = dir.File("in.gds.gz");
+  gdstest::SampleLibrary().WriteTo(path, true);
+  const libtest::Bytes whole = libtest::ReadBytes(path);
+  libtest::Bytes badCheck = whole, badBlock = whole;
+  // The trailer's CRC-32, and the first block header after the 10-byte member header, which
+  // 0xff makes a final block of the reserved type.
+  badCheck[whole.size() - 8] ^= 0xff;
+  badBlock[10] = 0xff;
+  const std::pair<libtest::Bytes, std::string> cases[] = {
+      {badCheck, "incorrect data check"},
+      {badBlock, "invalid block type"},
+      {libtest::Bytes(whole.begin(), whole.end() - 12), "unexpected end of file"},
+  };
+  std::filesystem::create_directories(dir.File("lib"));
+  for (const auto& [bytes, reason] : cases) {
+    libtest::WriteBytes(path, bytes);
+    std::string refusal;
+    testing::internal::CaptureStdout();
+    try {
+      GdsIn in(path.c_str(), true);
+      Library lib(dir.File("lib"), false);
+      in.ReadLibrary(lib);
+    } catch (const Error& e) {
+      refusal = e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(refusal, "GDSIN: gzip data error: " + path + ": " + reason);
+  }
 }
 
 TEST(GdsInLibrary, EveryPrefixOfAValidFileFailsCleanlyOrWarns) {

@@ -25,6 +25,7 @@
 #include "tests/db/disk_replay.h"
 #include "tests/db/library_test_util.h"
 #include "tests/db/poly/ring_test_util.h"
+#include "tests/db/temporary_files.h"
 #include "tests/formats/gds_builder.h"
 #include "tests/formats/gds_in_test_util.h"
 #include "tests/formats/klayout_xor.h"
@@ -617,7 +618,7 @@ TEST_F(GdsOutTest, ExportsRefuseTheCorruptSectionsThatLoadingRefuses) {
           EXPECT_FALSE(exported) << (oasis ? "OASIS" : "GDSII") << " byte " << at << " = " << int(value);
         }
         EXPECT_EQ(std::filesystem::exists(out), exported) << at;
-        EXPECT_FALSE(std::filesystem::exists(out + ".tmp")) << at;
+        EXPECT_TRUE(libtest::TemporaryFilesIn(dir_.Path()).empty()) << at;
       }
       refused += !loads;
     }
@@ -643,10 +644,11 @@ TEST_F(GdsOutTest, LibraryOfEmptyCellsOnlyIsRefusedAndLeavesNoFile) {
     EXPECT_EQ(std::string(e.what()), "GDSOUT: No cell has contents: nothing to export");
   }
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+  EXPECT_TRUE(libtest::TemporaryFilesIn(dir_.Path()).empty());
 }
 
-// An export that fails keeps the file that was there; one that succeeds replaces it.
+// An export that fails keeps the file that was there; one that succeeds replaces it. Neither
+// touches a user's file named like the target with ".tmp" added.
 TEST_F(GdsOutTest, FailedExportKeepsThePreviousFile) {
   std::string dir = dir_.File("lib");
   std::filesystem::create_directories(dir);
@@ -658,20 +660,21 @@ TEST_F(GdsOutTest, FailedExportKeepsThePreviousFile) {
   for (bool oasis : {false, true}) {
     std::string out = dir_.File(oasis ? "kept.oas" : "kept.gds");
     libtest::WriteBytes(out, {1, 2, 3});
+    libtest::WriteBytes(out + ".tmp", {4});
     Bytes data = libtest::ReadBytes(dir + "/db1");
     libtest::WriteBytes(dir + "/db1", Bytes(data.begin(), data.begin() + data.size() / 2));
     EXPECT_FALSE(Exports(dir, out, oasis));
     EXPECT_EQ(libtest::ReadBytes(out), Bytes({1, 2, 3}));
-    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
     libtest::WriteBytes(dir + "/db1", data);
     EXPECT_TRUE(Exports(dir, out, oasis));
     EXPECT_GT(libtest::ReadBytes(out).size(), 3u);
-    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+    EXPECT_EQ(libtest::ReadBytes(out + ".tmp"), Bytes({4}));
+    EXPECT_TRUE(libtest::TemporaryFilesIn(dir_.Path()).empty());
   }
 }
 
 // A kill or a power cut at any step of an export leaves the file that was there or the whole
-// new one, never a part of it.
+// new one, never a part of it; beside it at most a file whose name says what it is.
 TEST_F(GdsOutTest, EveryStepOfAnExportLeavesTheOldFileOrTheNewOne) {
   const std::string dir = dir_.File("lib"), exports = dir_.File("exports");
   std::filesystem::create_directories(dir);
@@ -687,6 +690,11 @@ TEST_F(GdsOutTest, EveryStepOfAnExportLeavesTheOldFileOrTheNewOne) {
   replay.ForEachCut([&](const libtest::TempDir& after, const std::string& what) {
     const Bytes found = libtest::ReadBytes(after.File("chip.gds"));
     EXPECT_TRUE(found == old || found == fresh) << what << ": " << found.size() << " bytes";
+    for (const auto& entry : std::filesystem::directory_iterator(after.Path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "chip.gds" || libtest::TemporaryFilesIn(after.Path()) == std::vector<std::string>{name})
+          << what << ": " << name;
+    }
   });
 }
 

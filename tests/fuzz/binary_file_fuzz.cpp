@@ -14,8 +14,9 @@ namespace {
 
 void RunOperations(BinaryFile& f) {
   uint8_t op;
-  for (int steps = 0; steps < 10000 && f.ReadByte(op); ++steps) {
+  for (int steps = 0; steps < 10000; ++steps) {
     try {
+      if (!f.ReadByte(op)) break;
       // clang-format off
       switch (op % 13) {
         case 0: { uint16_t v; f.Read2(v); break; }
@@ -34,10 +35,14 @@ void RunOperations(BinaryFile& f) {
       }
       // clang-format on
     } catch (const Error&) {
-      // Malformed chained integers end in Error; reading goes on with the next operation.
+      // Malformed chained integers and damaged gzip streams end in Error; reading goes on with
+      // the next operation.
     }
   }
-  f.SeekEnd();
+  try {
+    f.SeekEnd();
+  } catch (const Error&) {
+  }
   f.Tell();
 }
 

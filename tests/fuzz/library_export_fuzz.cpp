@@ -16,6 +16,7 @@
 #include "formats/gds_out.h"
 #include "formats/oasis_in.h"
 #include "formats/oasis_out.h"
+#include "tests/db/temporary_files.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/fuzz/fuzzed_cell_library.h"
 
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool exported = Export(lib, out, oasis);
     Check(loads || !exported, "an export wrote a library that does not load");
     Check(std::filesystem::exists(out) == exported, "an export's file does not tell its outcome");
-    Check(!std::filesystem::exists(out + ".tmp"), "an export left its temporary file");
+    Check(libtest::TemporaryFilesIn(dir.Path()).empty(), "an export left its temporary file");
     if (exported) ReadBack(out, dir.File(oasis ? "back_oas" : "back_gds"), oasis, cyclic);
   }
   return 0;

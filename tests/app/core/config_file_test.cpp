@@ -9,7 +9,9 @@
 
 #include "app/core/command_ids.h"
 #include "app/core/layer_rows.h"
+#include "db/disk_events.h"
 #include "tests/app/core/recording_config_target.h"
+#include "tests/db/temporary_files.h"
 
 namespace {
 
@@ -168,11 +170,12 @@ TEST(ConfigFile, SaveReplacesTheFileOnlyWhenWritten) {
   ASSERT_TRUE(SaveConfigFile(path, "Depth 1\n"));
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Depth 1\n");
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_TRUE(libtest::TemporaryFilesIn(dir.string()).empty());
   EXPECT_FALSE(SaveConfigFile((dir / "missing" / "view.cfg").string(), "Depth 1\n"));
-  // The temporary file cannot be written: the old file stays as it was.
-  std::filesystem::create_directories(path + ".tmp");
+  // The written file cannot be put on the disk: the old file stays as it was.
+  FailDiskOperationAt(1);
   EXPECT_FALSE(SaveConfigFile(path, "Depth 2\n"));
+  FailDiskOperationAt(0);
   std::ifstream again(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "Depth 1\n");
   std::filesystem::remove_all(dir);

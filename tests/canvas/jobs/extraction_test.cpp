@@ -17,6 +17,7 @@
 #include "formats/text_polygons.h"
 #include "tests/db/change_bits.h"
 #include "tests/db/library_test_util.h"
+#include "tests/db/temporary_files.h"
 #include "tests/formats/gds_builder.h"
 #include "tests/formats/klayout_xor.h"
 
@@ -187,7 +188,7 @@ TEST_F(ExtractionTest, FailedOutputLeavesNoFileAndAnEmptyWindowStillReplacesTheO
   std::ofstream(old) << "4\n0\t0\n1\t0\n1\t1\n0\t1\n";
   EXPECT_EQ(ExtractFlat(library_, top_, Box(-5000, -5000, -4000, -4000), kExtractText, {}, old), 0);
   EXPECT_EQ(fs::file_size(old), 0u);
-  EXPECT_FALSE(fs::exists(old + ".tmp"));
+  EXPECT_TRUE(libtest::TemporaryFilesIn(dir_.Path()).empty());
 }
 
 // strmclip cuts box (database units of 1 nm) out of in into out.
