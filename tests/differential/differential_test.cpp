@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +50,9 @@ void ExpectPeerFindsNoFault(const std::string& ops) {
   if (std::system("command -v klayout >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "klayout is not on PATH: the comparison with the peer is skipped";
   }
-  const std::string cases = testing::TempDir() + "differential_cases_" + ops + ".txt";
+  // The process id keeps runs in other checkouts of the same machine off these files.
+  const std::string cases =
+      testing::TempDir() + "differential_cases_" + std::to_string(::getpid()) + "_" + ops + ".txt";
   const std::string report = cases + ".report";
   {
     std::ofstream out(cases);
