@@ -58,6 +58,10 @@ bool SweepPass::CreatedFirst(const CreatedEvent& e, const Point& input) {
 void SweepPass::Run(RingSet* pieces) {
   pieces_ = pieces;
   while (!stop_) {
+    if (splits_.size() > splitLimit_) {
+      overBudget_ = true;
+      return;
+    }
     Point input;
     bool haveInput = NextInput(input);
     if (!created_.empty() && (!haveInput || CreatedFirst(created_.top(), input))) {

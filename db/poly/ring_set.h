@@ -119,7 +119,8 @@ class RingSet {
   // Ops merge (either rule), intersect and subtract append clean counter-clockwise result rings
   // to out (holes clockwise until cut open); cut-holes and split-at-crossings work in place with
   // out null. With keepPieces the unjoined result edges go to out. Broken topology throws
-  // Error(kTagDrc, ...) and leaves this set's geometry intact.
+  // Error(kTagDrc, ...), and so do more crossings than the engine's budget allows ("Polygons too
+  // complex"); either leaves this set's geometry intact.
   void Boolean(RingSet* out, int op, bool keepPieces);
   // Appends to out the outline of what the rings cover when each is filled under the non-zero
   // rule and the fillings are united: counter-clockwise rings with clockwise holes. Works on
