@@ -69,7 +69,9 @@ SplitBudget& EngineSplitBudget() {
   return budget;
 }
 
-void ThrowTooComplex() { throw Error(kTagDrc, "Polygons too complex"); }
+Error TooComplexError() { return Error(kTagDrc, "Polygons too complex"); }
+
+void ThrowTooComplex() { throw TooComplexError(); }
 
 bool SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, SweepMode mode, int op,
                      const std::vector<RingVertex*>& holes, RingSet* pieces, const SplitBudget& budget) {

@@ -54,7 +54,7 @@ struct SplitBudget {
 // millions for inputs of few pieces, which is a few hundred megabytes at most. Tests lower it.
 SplitBudget& EngineSplitBudget();
 
-// What a boolean that would exceed its budget throws: Error(kTagDrc, "Polygons too complex").
+// Throws TooComplexError(): what a boolean that would exceed its budget does.
 [[noreturn]] void ThrowTooComplex();
 
 // Sweeps geometry until a pass meets no crossing off the grid, splitting the geometry at the

@@ -6,6 +6,8 @@
 #include "db/record_pool.h"
 #include "db/segment.h"
 
+class Error;
+
 // One pooled vertex of a ring set. `next` chains every vertex of the set in set order;
 // ringNext/ringPrev close each ring into a cycle (a ring of one vertex points at itself).
 struct RingVertex {
@@ -141,6 +143,24 @@ class RingSet {
   uint32_t vertexCount_ = 0;
   int32_t ringCount_ = 0;
 };
+
+// Clears the bits of mask on every vertex of set when the scope ends, however it ends, so that
+// a walk that flags the vertices it has done leaves none flagged when an exception stops it.
+class FlagsClearedOnExit {
+ public:
+  FlagsClearedOnExit(RingSet& set, uint16_t mask) : set_(set), mask_(mask) {}
+  ~FlagsClearedOnExit() { set_.ClearVertexFlags(mask_); }
+  FlagsClearedOnExit(const FlagsClearedOnExit&) = delete;
+  FlagsClearedOnExit& operator=(const FlagsClearedOnExit&) = delete;
+
+ private:
+  RingSet& set_;
+  uint16_t mask_;
+};
+
+// What a polygon operation reports when its crossings would exceed the engine's budget, or
+// memory runs out under it: Error(kTagDrc, "Polygons too complex").
+Error TooComplexError();
 
 // What the Sizing command makes of rings: their region (FilledRegion: each ring under the
 // non-zero rule, the fillings united), sized by amount with sharp corners cut along the square,
