@@ -114,7 +114,8 @@ class RingSet {
   // 0) grown by amount, or shrunk by -amount, as clean counter-clockwise rings with clockwise
   // holes. Every edge moves by the amount; convex corners are mitred, and with acute those sharper
   // than 90 degrees are cut along the square of half-side |amount| around the vertex. A shrink
-  // keeps nothing nearer the edges than |amount|. May throw Error(kTagDrc, ...).
+  // keeps nothing nearer the edges than |amount|, and one by at least half the width or height
+  // of the rings' box gives nothing at once. May throw Error(kTagDrc, ...).
   void Size(RingSet& out, int32_t amount, bool acute);
 
   // The boolean sweep over the rings of this set; rings flagged kVertexOperandB are operand B.

@@ -351,17 +351,26 @@ void SizeOutline(RingSet& region, RingSet& out, int32_t amount, bool acute) {
   region.Boolean(&out, shrinking ? kBooleanSubtract : kBooleanMergeNonZero, false);
 }
 
+// Whether shrinking by -amount leaves nothing of what lies in box: a line across the box
+// through any point of the region leaves the region within half the box's width (or height)
+// on one side, so no point lies farther than that from the outside.
+bool ShrinksAway(const Box& box, int32_t amount) {
+  return amount < 0 && -2 * int64_t(amount) >= std::min(box.Width(), box.Height());
+}
+
 }  // namespace
 
 // Sizing works on the region that the rings enclose, read under the non-zero rule of the whole
 // set, so that it cannot fold or leave slivers whatever the rings look like.
 void RingSet::Size(RingSet& out, int32_t amount, bool acute) {
+  if (ShrinksAway(GetBoundingBox(), amount)) return;
   RingSet region;
   Boolean(&region, kBooleanMergeNonZero, false);
   SizeOutline(region, out, amount, acute);
 }
 
 RingSet SizedOutline(RingSet& rings, int32_t amount) {
+  if (ShrinksAway(rings.GetBoundingBox(), amount)) return RingSet();
   RingSet region;
   rings.FilledRegion(region);
   // The filled region is already a clean outline, and sizing gives the clean outline of the
