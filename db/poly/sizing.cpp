@@ -332,24 +332,31 @@ void AddSweptPieces(const std::vector<Point>& ring, int64_t d, bool acute, RingS
   }
 }
 
-// How far the cover of an edge reaches to either side of it and beyond its ends, for sizing by
-// d: a few units, so that rounding in the groups cannot uncover the edge, and within d/sqrt(2)
-// less a unit of it, so that where the cover reaches out of the region, the sized region holds
-// it anyway.
+// How wide the cover of an edge is for sizing by d: a few units, so that rounding in the groups
+// cannot uncover the edge, and within d/sqrt(2) less a unit, so that where the cover reaches out
+// of the region the sized region holds it anyway.
 int64_t CoverReach(int64_t d) { return std::min<int64_t>(4, int64_t((d - 1) / std::sqrt(2.0))); }
 
-// Adds the cover of the edge p->q: the rectangle along it from reach before p to reach beyond
-// q and from reach on its left to reach on its right, rounded to the grid.
-void AddEdgeCover(const Point& p, const Point& q, int64_t reach, RingSet& covers) {
+// Adds the cover of the edge p->q: the strip along it, reach wide, on its left (the side the
+// pieces do not sweep), run on by reach past an end where the ring turns right, so that the
+// strips of the two edges there overlap.
+void AddEdgeCover(const Point& o, const Point& p, const Point& q, const Point& r, int64_t reach, RingSet& covers) {
   const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, length = std::hypot(dx, dy);
   const double tx = reach * dx / length, ty = reach * dy / length;
   auto at = [](const Point& from, double x, double y) {
     return SaturatedPoint(std::llround(from.x + x), std::llround(from.y + y));
   };
-  // The right-hand side of p->q is (ty, -tx) of the reach's length.
-  const Point corners[4] = {at(p, -tx + ty, -ty - tx), at(q, tx + ty, ty - tx), at(q, tx - ty, ty + tx),
-                            at(p, -tx - ty, -ty + tx)};
-  covers.AddRing(corners, 4);
+  const bool before = !TurnsLeft(o, p, q), after = !TurnsLeft(p, q, r);
+  const Point start = before ? at(p, -tx, -ty) : p, end = after ? at(q, tx, ty) : q;
+  std::vector<Point> corners;
+  if (before) corners.push_back(start);
+  corners.push_back(p);
+  corners.push_back(q);
+  if (after) corners.push_back(end);
+  // The left-hand side of p->q is (-ty, tx) of the reach's length.
+  corners.push_back(at(end, -ty, tx));
+  corners.push_back(at(start, -ty, tx));
+  covers.AddRing(corners.data(), uint32_t(corners.size()));
 }
 
 // Drops from region the rings that sizing by d leaves no trace of, and merges it again if any
@@ -394,7 +401,10 @@ RingSet UnitedSweptPieces(RingSet& region, int64_t d, bool acute, bool shrinking
     RingSet pieces, covers;
     std::vector<uint32_t> edgeEnds;
     AddSweptPieces(ring, d, acute, pieces, &edgeEnds);
-    for (size_t i = 0; i < ring.size(); ++i) AddEdgeCover(ring[i], ring[(i + 1) % ring.size()], reach, covers);
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+      AddEdgeCover(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n], ring[(i + 2) % n], reach, covers);
+    }
     united.AddChain(pieces, edgeEnds, covers);
   }
   region.ClearVertexFlags(kVertexVisited);
@@ -416,14 +426,15 @@ void AddSweptPiecesOfRegion(RingSet& region, int64_t d, bool acute, bool shrinki
 }
 
 // Whether the pieces swept by d along the region's edges overlap deeply all over: together they
-// cover about the region's perimeter times d, several times the region's box widened by d.
+// cover about the region's perimeter times d, more than twice the region's box widened by d,
+// which no convex region comes near.
 bool OverlapsDeeply(const RingSet& region, int64_t d) {
   double perimeter = 0;
   for (const RingVertex* v = region.Head(); v; v = v->next) {
     perimeter += std::hypot(double(v->ringNext->x) - v->x, double(v->ringNext->y) - v->y);
   }
   const Box box = region.GetBoundingBox();
-  return perimeter * double(d) > 4 * (double(box.Width()) + 2.0 * d) * (double(box.Height()) + 2.0 * d);
+  return perimeter * double(d) > 2 * (double(box.Width()) + 2.0 * d) * (double(box.Height()) + 2.0 * d);
 }
 
 // Sizes region, the clean outline of a region (counter-clockwise rings with clockwise holes),
@@ -432,10 +443,10 @@ bool OverlapsDeeply(const RingSet& region, int64_t d) {
 // complement (the rings walked backwards). That is one boolean sweep over a fixed number of
 // pieces per edge, as long as they overlap little. Where they overlap deeply (an amount far
 // larger than the gaps between edges), that sweep would meet millions of crossings deep inside
-// the pieces' union: there the pieces are united a few edges at a time, each edge covered on
-// both sides so that the region's edges lie well inside that union, and the region is sized by
-// it. One sweep is tried first, unless the overlap is plain, and given up once it has met a few
-// crossings a piece, as sizing usually meets.
+// the pieces' union: there the pieces are united a few edges at a time, each edge covered by a
+// strip on the side that its pieces leave alone, so that the region's edges lie well inside that
+// union, and the region is sized by it. One sweep is tried first, unless the overlap is plain,
+// and given up once it has met a few crossings a piece, as sizing usually meets.
 void SizeOutline(RingSet& region, RingSet& out, int32_t amount, bool acute) {
   if (amount == 0 || region.IsEmpty()) {
     out.Append(region);
