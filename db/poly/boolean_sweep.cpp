@@ -4,6 +4,7 @@
 
 #include "db/error.h"
 #include "db/log.h"
+#include "db/poly/key_sort.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ void SweepPass::BuildEvents() {
       if (s.Forward() && !following.Forward()) endsOnly_.push_back(SweepKey(s.b));
     }
   }
-  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return SweepLess(a.lo, b.lo); });
-  std::sort(endsOnly_.begin(), endsOnly_.end());
+  // Items at one point stay in the order of their pieces, so that each pass is repeatable.
+  SortByKey(items_, [](const Item& item) { return SweepKey(item.lo); });
+  SortByKey(endsOnly_, [](uint64_t key) { return key; });
 }
 
 // The next input point, if any: the lo point of the next item or the next end-only vertex.
