@@ -73,10 +73,10 @@ class HotPixels {
   HotPixels(const SweepGeometry& geometry, const std::vector<SweepSplit>& splits) {
     byX_.reserve(splits.size());
     for (const SweepSplit& s : splits) byX_.push_back(s.at);
-    SortByKey(byX_, SweepKey);
+    SortByKey(byX_, [](const Point& p) { return SweepKey(p); });
     byX_.erase(std::unique(byX_.begin(), byX_.end()), byX_.end());
     byY_ = byX_;
-    SortByKey(byY_, YFirstKey);
+    SortByKey(byY_, [](const Point& p) { return YFirstKey(p); });
     cell_ = std::min(TypicalExtent(geometry.segs), SideForOnePoint(byX_));
     byCell_.reserve(byX_.size());
     for (const Point& p : byX_) byCell_.emplace_back(CellKey(FloorDiv64(p.x, cell_), FloorDiv64(p.y, cell_)), p);
@@ -93,10 +93,12 @@ class HotPixels {
   template <typename Visit>
   bool ForEachNear(const Point& lo, const Point& hi, Visit visit) const {
     const int32_t yMin = std::min(lo.y, hi.y), yMax = std::max(lo.y, hi.y);
-    const auto xFrom = std::lower_bound(byX_.begin(), byX_.end(), Point(lo.x, INT32_MIN), SweepLess);
-    const auto xTo = std::upper_bound(byX_.begin(), byX_.end(), Point(hi.x, INT32_MAX), SweepLess);
-    const auto yFrom = std::lower_bound(byY_.begin(), byY_.end(), Point(INT32_MIN, yMin), YFirstLess);
-    const auto yTo = std::upper_bound(byY_.begin(), byY_.end(), Point(INT32_MAX, yMax), YFirstLess);
+    auto xLess = [](const Point& a, const Point& b) { return SweepLess(a, b); };
+    auto yLess = [](const Point& a, const Point& b) { return YFirstLess(a, b); };
+    const auto xFrom = std::lower_bound(byX_.begin(), byX_.end(), Point(lo.x, INT32_MIN), xLess);
+    const auto xTo = std::upper_bound(byX_.begin(), byX_.end(), Point(hi.x, INT32_MAX), xLess);
+    const auto yFrom = std::lower_bound(byY_.begin(), byY_.end(), Point(INT32_MIN, yMin), yLess);
+    const auto yTo = std::upper_bound(byY_.begin(), byY_.end(), Point(INT32_MAX, yMax), yLess);
     const int64_t columnFrom = FloorDiv64(int64_t(lo.x) - 1, cell_), columnTo = FloorDiv64(int64_t(hi.x) + 1, cell_);
     const int64_t rowFrom = FloorDiv64(int64_t(yMin) - 1, cell_), rowTo = FloorDiv64(int64_t(yMax) + 1, cell_);
     const int64_t cells = (columnTo - columnFrom + 1) + (rowTo - rowFrom + 1);

@@ -35,7 +35,6 @@ void SweepPass::BuildEvents() {
       if (s.Forward() && !following.Forward()) endsOnly_.push_back(SweepKey(s.b));
     }
   }
-  // Items at one point stay in the order of their pieces, so that each pass is repeatable.
   SortByKey(items_, [](const Item& item) { return SweepKey(item.lo); });
   SortByKey(endsOnly_, [](uint64_t key) { return key; });
 }

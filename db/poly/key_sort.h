@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <vector>
 
-// Sorts records by a 64-bit key, records with equal keys keeping their order. Many records go
-// through a radix sort of 16-bit digits, least significant first, that skips the digits all
-// keys share (coordinates of one layout differ in few of them), so that the cost stays linear;
-// few records are sorted by comparison.
+// Sorts records by a 64-bit key; records with equal keys come in no particular order. Many
+// records go through a radix sort of 16-bit digits, least significant first, that skips the
+// digits all keys share (coordinates of one layout differ in few of them), so that the cost
+// stays linear; fewer are sorted by comparison, which needs no second array.
 template <typename Record, typename KeyOf>
 void SortByKey(std::vector<Record>& records, KeyOf keyOf) {
   constexpr size_t kRadixFrom = 8192;
   if (records.size() < kRadixFrom) {
-    std::stable_sort(records.begin(), records.end(),
-                     [&keyOf](const Record& a, const Record& b) { return keyOf(a) < keyOf(b); });
+    std::sort(records.begin(), records.end(),
+              [&keyOf](const Record& a, const Record& b) { return keyOf(a) < keyOf(b); });
     return;
   }
   std::vector<Record> sorted(records.size());
