@@ -1,6 +1,7 @@
 #include "tests/differential/differential_run.h"
 
 #include <algorithm>
+#include <new>
 #include <sstream>
 
 #include "canvas/view/polygon_commands.h"
@@ -42,6 +43,11 @@ CaseOutcome RunCase(const EditCase& edit) {
     }
   } catch (const Error& error) {
     outcome.error = ErrorLine(error);
+  } catch (const std::bad_alloc&) {
+    // As the commands report it.
+    outcome.error = ErrorLine(TooComplexError());
+  }
+  if (!outcome.error.empty()) {
     outcome.error.pop_back();
     outcome.failure = outcome.error;
     return outcome;

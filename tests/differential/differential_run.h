@@ -22,7 +22,8 @@ struct CaseOutcome {
   std::string failure;
 };
 
-// Runs the case as the Sizing, Merge or Subtract command runs its rings, then the oracle.
+// Runs the case as the Sizing, Merge or Subtract command runs its rings, then the oracle. An
+// engine that gives up, or runs out of memory, fails the case with the command's error.
 CaseOutcome RunCase(const EditCase& edit);
 
 // One case a record of lines, integers separated by blanks:
