@@ -197,17 +197,25 @@ void ApplySplits(SweepGeometry& geometry, std::vector<SweepSplit>& splits) {
   for (const SweepSplit& s : splits) bySeg[fill[s.seg]++] = s;
   std::vector<uint32_t>().swap(fill);
   std::vector<SweepSplit>().swap(splits);
+  // Each split's place along its piece is computed once, not in every comparison.
+  struct Along {
+    Int128 along;
+    uint64_t key;
+    Point at;
+    bool operator<(const Along& other) const { return along != other.along ? along < other.along : key < other.key; }
+  };
+  std::vector<Along> order;
   for (size_t i = 0; i < old.size(); ++i) {
     if (first[i + 1] - first[i] < 2) continue;
     const SweepSeg& seg = old[i];
     const Direction direction = DirectionOf(seg.a, seg.b);
-    auto along = [&seg, &direction](const SweepSplit& s) { return Dot(direction, DirectionOf(seg.a, s.at)); };
-    std::sort(bySeg.begin() + first[i], bySeg.begin() + first[i + 1],
-              [&along](const SweepSplit& l, const SweepSplit& r) {
-                Int128 dl = along(l), dr = along(r);
-                if (dl != dr) return dl < dr;
-                return SweepKey(l.at) < SweepKey(r.at);
-              });
+    order.clear();
+    for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
+      const Point& at = bySeg[k].at;
+      order.push_back(Along{Dot(direction, DirectionOf(seg.a, at)), SweepKey(at), at});
+    }
+    std::sort(order.begin(), order.end());
+    for (size_t k = 0; k < order.size(); ++k) bySeg[first[i] + k].at = order[k].at;
   }
   std::vector<SweepSeg> segs;
   segs.reserve(old.size() + bySeg.size());
