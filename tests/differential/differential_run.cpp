@@ -1,6 +1,7 @@
 #include "tests/differential/differential_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <sstream>
 
@@ -34,6 +35,7 @@ void WriteRings(std::ostream& out, const char* label, const std::vector<Ring>& r
 CaseOutcome RunCase(const EditCase& edit) {
   CaseOutcome outcome;
   outcome.edit = edit;
+  const auto start = std::chrono::steady_clock::now();
   try {
     RingSet rings = ToRingSet(edit.input);
     switch (edit.op) {
@@ -47,6 +49,7 @@ CaseOutcome RunCase(const EditCase& edit) {
     // As the commands report it.
     outcome.error = ErrorLine(TooComplexError());
   }
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!outcome.error.empty()) {
     outcome.error.pop_back();
     outcome.failure = outcome.error;

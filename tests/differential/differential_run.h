@@ -20,6 +20,8 @@ struct CaseOutcome {
   std::string error;
   // The oracle's objection (or the error); empty when the result passed.
   std::string failure;
+  // How long the operation took, without the oracle.
+  double seconds = 0;
 };
 
 // Runs the case as the Sizing, Merge or Subtract command runs its rings, then the oracle. An

@@ -1,10 +1,9 @@
 // korvane-differential FIRST LAST [CASES_FILE [MAX_VERTICES]]: runs the cases of the seeds FIRST
 // to LAST through Sizing, Merge and Subtract, checks every result with the oracle, prints how
-// many cases it is to run, then the oracle's table, its smallest failures and the slowest case,
-// and writes the cases for the peer comparison (tests/differential/peer_compare.py), each as
-// soon as it is done, when a file is named.
+// many cases it is to run, then the oracle's table, its smallest failures and the case whose
+// operation (the oracle aside) took longest, and writes the cases for the peer comparison
+// (tests/differential/peer_compare.py), each as soon as it is done, when a file is named.
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,11 +48,9 @@ int main(int argc, char** argv) {
   double slowestSeconds = -1;
   const EditCase* slowest = nullptr;
   for (const EditCase& edit : all) {
-    const auto start = std::chrono::steady_clock::now();
     const CaseOutcome outcome = RunCase(edit);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (seconds > slowestSeconds) {
-      slowestSeconds = seconds;
+    if (outcome.seconds > slowestSeconds) {
+      slowestSeconds = outcome.seconds;
       slowest = &edit;
     }
     tally.Add(outcome);
