@@ -50,8 +50,8 @@ struct SplitBudget {
   uint64_t For(size_t pieces) const { return perPiece * pieces + allowance; }
 };
 
-// The budget of every boolean that the commands run: a few hundred crossings a piece, and some
-// millions for inputs of few pieces, which is a few hundred megabytes at most. Tests lower it.
+// The budget of every boolean that the commands run: a few hundred split points a piece, and
+// eight million more for inputs of few pieces, which takes about a gigabyte. Tests lower it.
 SplitBudget& EngineSplitBudget();
 
 // Throws TooComplexError(): what a boolean that would exceed its budget does.
