@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,8 @@ void ExpectPeerFindsNoFault(const std::string& ops) {
   if (std::system("command -v klayout >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "klayout is not on PATH: the comparison with the peer is skipped";
   }
-  const std::string cases = testing::TempDir() + "differential_cases_" + ops + ".txt";
+  // Named for this process: other test runs on the machine use the same temporary folder.
+  const std::string cases = testing::TempDir() + "differential_cases_" + ops + "_" + std::to_string(getpid()) + ".txt";
   const std::string report = cases + ".report";
   {
     std::ofstream out(cases);
