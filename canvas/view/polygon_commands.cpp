@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "canvas/view/canvas_prompts.h"
@@ -31,6 +32,21 @@ const char* const kNoRectangleStatus = "Subtracting rectangle must be drawn , ca
 EditOutcome Status(const char* text) { return EditOutcome{text, false, ""}; }
 EditOutcome Redraw() { return EditOutcome{"", true, ""}; }
 EditOutcome Failure(const Error& error) { return EditOutcome{"", false, ErrorLine(error)}; }
+
+// Runs the polygon engine's part of a command into result. Nothing is changed before it
+// succeeds, so a failure is only reported: an Error as it is, memory running out as the
+// engine's own "too complex", since the input asked for more than memory holds.
+template <typename Geometry>
+std::optional<EditOutcome> RunEngine(RingSet& result, Geometry geometry) {
+  try {
+    result = geometry();
+  } catch (const Error& error) {
+    return Failure(error);
+  } catch (const std::bad_alloc&) {
+    return Failure(TooComplexError());
+  }
+  return std::nullopt;
+}
 
 bool IsPointBox(const Box& box) { return box.x1 == box.x2 && box.y1 == box.y2; }
 
@@ -237,14 +253,13 @@ EditOutcome SizingPolygon(ViewSession& session) {
   const std::optional<int32_t> amount = ParseSizingAmount(
       session.Prompts().AskText("Input sizing amount in nm", "Sizing", ""), session.GetLibrary()->unitsPerNm);
   if (!amount) return {};
-  try {
-    RingSet result = SizedOutline(edit.selectionRing, *amount);
-    edit.pickKind = PickKind::kNone;
-    edit.pickedVertex = nullptr;
-    edit.selectionRing = std::move(result);
-  } catch (const Error& error) {
-    return Failure(error);
+  RingSet result;
+  if (auto failed = RunEngine(result, [&edit, &amount] { return SizedOutline(edit.selectionRing, *amount); })) {
+    return *failed;
   }
+  edit.pickKind = PickKind::kNone;
+  edit.pickedVertex = nullptr;
+  edit.selectionRing = std::move(result);
   return Redraw();
 }
 
@@ -303,11 +318,7 @@ EditOutcome MergePolygons(ViewSession& session) {
     list->second.ToRings(source);
   }
   RingSet result;
-  try {
-    result = MergeRings(source);
-  } catch (const Error& error) {
-    return Failure(error);
-  }
+  if (auto failed = RunEngine(result, [&source] { return MergeRings(source); })) return *failed;
   const Box before = cell.box;
   if (!source.IsEmpty()) library.NoteElementRemoved(cell, source.GetBoundingBox());
   if (inArea) {
@@ -334,8 +345,6 @@ EditOutcome SubtractPolygons(ViewSession& session) {
   Cell& cell = *session.TopCell();
   if (cell.shapes.find(key) == cell.shapes.end()) return Status(kLayerMissingStatus);
   const Box area = edit.selectionRing.GetBoundingBox();
-  library.NoteElementRemoved(cell, area);
-  EndSelection(edit, library);
   const Box before = cell.box;
 
   auto layer = cell.layers.find(key);
@@ -345,17 +354,21 @@ EditOutcome SubtractPolygons(ViewSession& session) {
     layer = cell.layers.find(key);
     whole = layer != cell.layers.end() && area.Contains(layer->second.index.Extent());
   }
+  RingSet source;
+  RingSet result;
+  std::vector<SpatialNode*> taken;
+  if (!whole) {
+    taken = CollectShapesInArea(cell, key, area, source, false);
+    if (auto failed = RunEngine(result, [&source, &area] { return SubtractRectangle(source, area); })) {
+      return *failed;
+    }
+  }
+  // The rectangle and the library change only once the cut has been made.
+  library.NoteElementRemoved(cell, area);
+  EndSelection(edit, library);
   if (whole) {
     RemoveLayerShapes(cell, key);
   } else {
-    RingSet source;
-    const std::vector<SpatialNode*> taken = CollectShapesInArea(cell, key, area, source, false);
-    RingSet result;
-    try {
-      result = SubtractRectangle(source, area);
-    } catch (const Error& error) {
-      return Failure(error);
-    }
     RemoveShapes(cell, key, taken);
     AddEachRing(cell, result, key);
   }

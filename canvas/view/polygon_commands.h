@@ -60,7 +60,8 @@ EditOutcome PastePolygon(EditState& edit);
 // half away from zero. Nothing for an answer of blanks only.
 std::optional<int32_t> ParseSizingAmount(const std::string& answer, double unitsPerNm);
 // Asks for the amount in nanometres, then merges, sizes, merges and cleans the selection. The
-// library is not changed; a failed boolean leaves the selection as it was.
+// library is not changed; a failed boolean, or one that gives up as too complex (also when
+// memory runs out), leaves the selection as it was and reports the Error.
 EditOutcome SizingPolygon(ViewSession& session);
 
 // The geometry of the commands, without a view: each takes rings of any orientation, read under
@@ -82,8 +83,10 @@ EditOutcome SnapPolygon(EditState& edit, int32_t snapGrid);
 
 // Merges the shown cell's own shapes on the selected layer: those meeting the last zoomed area
 // when it has an area and the layer is indexed, else the whole layer. The layer's texts stay indexed. A
-// failed boolean leaves the layer as it was and reports the Error. The selection is untouched.
+// failed boolean (or one too complex, as above) leaves the layer as it was and reports the Error. The
+// selection is untouched.
 EditOutcome MergePolygons(ViewSession& session);
 // Cuts the drawn Manhattan rectangle out of the shown cell's own shapes on editLayer; a
-// rectangle covering the cell (or the layer's shapes) removes the layer's shapes entirely.
+// rectangle covering the cell (or the layer's shapes) removes the layer's shapes entirely. A
+// failed cut leaves the rectangle drawn and the library as it was, and reports the Error.
 EditOutcome SubtractPolygons(ViewSession& session);

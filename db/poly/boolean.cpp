@@ -21,13 +21,13 @@ class WorkingBitsGuard {
   RingSet& set_;
 };
 
-void BooleanResult(RingSet& set, RingSet* out, int op, bool keepPieces) {
+bool BooleanResult(RingSet& set, RingSet* out, int op, bool keepPieces, const SplitBudget& budget) {
   SweepGeometry geometry = BuildSweepGeometry(set);
   RingSet pieces;
   const std::vector<RingVertex*> noHoles;
   std::optional<SweepPass> pass;
-  SweepUntilClean(pass, geometry, SweepMode::kResult, op, noHoles, &pieces);
-  if (!out) return;
+  if (!SweepUntilClean(pass, geometry, SweepMode::kResult, op, noHoles, &pieces, budget)) return false;
+  if (!out) return true;
   // The pieces come from the sweep in the order that joining them needs.
   if (!keepPieces && !pieces.IsEmpty()) {
     ReconnectRings(pieces);
@@ -35,13 +35,17 @@ void BooleanResult(RingSet& set, RingSet* out, int op, bool keepPieces) {
     pieces.RemoveCollinearVertices(0);
   }
   out->Append(pieces);
+  return true;
 }
 
 void SplitCrossings(RingSet& set) {
   SweepGeometry geometry = BuildSweepGeometry(set);
   const std::vector<RingVertex*> noHoles;
   std::optional<SweepPass> pass;
-  SweepUntilClean(pass, geometry, SweepMode::kSplit, kBooleanSplitCrossings, noHoles, nullptr);
+  if (!SweepUntilClean(pass, geometry, SweepMode::kSplit, kBooleanSplitCrossings, noHoles, nullptr,
+                       EngineSplitBudget())) {
+    ThrowTooComplex();
+  }
   ApplySplits(geometry, pass->Splits());
   WriteBackSplits(set, geometry);
 }
@@ -60,14 +64,26 @@ bool RoundedCutsCross(SweepPass& pass, const SweepGeometry& geometry, const std:
 
 }  // namespace
 
-void SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, SweepMode mode, int op,
-                     const std::vector<RingVertex*>& holes, RingSet* pieces) {
+SplitBudget& EngineSplitBudget() {
+  static SplitBudget budget{256, uint64_t(1) << 23};
+  return budget;
+}
+
+Error TooComplexError() { return Error(kTagDrc, "Polygons too complex"); }
+
+void ThrowTooComplex() { throw TooComplexError(); }
+
+bool SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, SweepMode mode, int op,
+                     const std::vector<RingVertex*>& holes, RingSet* pieces, const SplitBudget& budget) {
+  const uint64_t splitLimit = budget.For(geometry.segs.size());
   for (int round = 0; round < kMaxPasses; ++round) {
     if (pieces) pieces->Clear();
     pass.emplace(geometry, mode, op, holes);
+    pass->LimitSplits(splitLimit);
     pass->Run(pieces);
+    if (pass->OverBudget()) return false;
     if (!pass->Dirty()) {
-      if (pass->RoundedCutSplits().empty() || !RoundedCutsCross(*pass, geometry, holes)) return;
+      if (pass->RoundedCutSplits().empty() || !RoundedCutsCross(*pass, geometry, holes)) return true;
       // A piece moved onto a rounded top crosses a piece that passes close to the top, as the
       // two sides of a sliver thinner than a unit do: draw every piece that passes within half
       // a unit of each top into it, so that such pieces keep their order, and cut again.
@@ -88,10 +104,16 @@ void SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, Sw
     } else if (splits <= 256 * segs) {
       AddHotPixelSplits(geometry, pass->Splits(), 64 * segs + 32 * splits);
     }
+    if (pass->Splits().size() > splitLimit) return false;
     ApplySplits(geometry, pass->Splits());
   }
   LogMessage("Program Error: crossings do not settle after %d passes\n", kMaxPasses);
   throw Error(kTagDrc, "Wrong segment ordering");
+}
+
+bool BooleanWithinBudget(RingSet& set, RingSet& out, int op, const SplitBudget& budget) {
+  WorkingBitsGuard guard(set);
+  return BooleanResult(set, &out, op, false, budget);
 }
 
 void RingSet::Boolean(RingSet* out, int op, bool keepPieces) {
@@ -100,7 +122,9 @@ void RingSet::Boolean(RingSet* out, int op, bool keepPieces) {
     case kBooleanMerge:
     case kBooleanMergeNonZero:
     case kBooleanIntersect:
-    case kBooleanSubtract: BooleanResult(*this, out, op, keepPieces); break;
+    case kBooleanSubtract:
+      if (!BooleanResult(*this, out, op, keepPieces, EngineSplitBudget())) ThrowTooComplex();
+      break;
     case kBooleanCutHoles: CutHoles(*this); break;
     case kBooleanSplitCrossings: SplitCrossings(*this); break;
     default: throw Error(kTagDb, "Unknown boolean operation");

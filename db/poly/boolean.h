@@ -41,13 +41,35 @@ bool PairEdgesAtPoint(std::vector<EdgeAtPoint>& edges, std::vector<std::pair<uin
 // successors when the two turns that result do not cross; repeated directions never qualify.
 bool CanSwapSuccessors(const RingVertex* a, const RingVertex* b);
 
+// How many split points one pass of the sweep may make: perPiece for each piece of the input
+// geometry, plus allowance. Every crossing costs memory and time in each pass that follows, so
+// the budget keeps a boolean's work proportional to its input, whatever the input looks like.
+struct SplitBudget {
+  uint64_t perPiece;
+  uint64_t allowance;
+  uint64_t For(size_t pieces) const { return perPiece * pieces + allowance; }
+};
+
+// The budget of every boolean that the commands run: a few hundred split points a piece, and
+// eight million more for inputs of few pieces, which takes about a gigabyte. Tests lower it.
+SplitBudget& EngineSplitBudget();
+
+// Throws TooComplexError(): what a boolean that would exceed its budget does.
+[[noreturn]] void ThrowTooComplex();
+
 // Sweeps geometry until a pass meets no crossing off the grid, splitting the geometry at the
 // rounded crossings between passes; pass then holds the clean pass. In kCutHoles mode a clean
 // pass whose rounded cut tops move pieces across others does not count: the pieces passing
-// near those tops are split at them and the geometry is swept again. Gives up with
-// Error(kTagDrc, "Wrong segment ordering") when the rounding does not settle.
-void SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, SweepMode mode, int op,
-                     const std::vector<RingVertex*>& holes, RingSet* pieces);
+// near those tops are split at them and the geometry is swept again. False, with the geometry
+// partly split, when a pass would make more split points than budget allows for the geometry
+// as given. Gives up with Error(kTagDrc, "Wrong segment ordering") when the rounding does not
+// settle.
+bool SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, SweepMode mode, int op,
+                     const std::vector<RingVertex*>& holes, RingSet* pieces, const SplitBudget& budget);
+
+// Merge, intersect or subtract (RingSet::Boolean) within budget: false, with out unchanged, when
+// a pass would make more split points than the budget allows.
+bool BooleanWithinBudget(RingSet& set, RingSet& out, int op, const SplitBudget& budget);
 
 // Op 25 on set: joins every clockwise ring to the geometry above it by a vertical double edge.
 void CutHoles(RingSet& set);

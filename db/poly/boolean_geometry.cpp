@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "db/poly/key_sort.h"
+
 namespace {
 
 Point PointOf(const RingVertex* v) { return Point(v->x, v->y); }
@@ -56,6 +58,9 @@ bool PassesThroughPixel(const Point& a, const Point& b, const Point& h) {
 
 bool YFirstLess(const Point& a, const Point& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
 
+// A key whose unsigned order is that of YFirstLess.
+uint64_t YFirstKey(const Point& p) { return SweepKey(Point(p.y, p.x)); }
+
 // floor(v / d) for d > 0.
 int64_t FloorDiv64(int64_t v, int64_t d) { return v / d - (v % d != 0 && v < 0); }
 
@@ -68,14 +73,14 @@ class HotPixels {
   HotPixels(const SweepGeometry& geometry, const std::vector<SweepSplit>& splits) {
     byX_.reserve(splits.size());
     for (const SweepSplit& s : splits) byX_.push_back(s.at);
-    std::sort(byX_.begin(), byX_.end(), SweepLess);
+    SortByKey(byX_, [](const Point& p) { return SweepKey(p); });
     byX_.erase(std::unique(byX_.begin(), byX_.end()), byX_.end());
     byY_ = byX_;
-    std::sort(byY_.begin(), byY_.end(), YFirstLess);
+    SortByKey(byY_, [](const Point& p) { return YFirstKey(p); });
     cell_ = std::min(TypicalExtent(geometry.segs), SideForOnePoint(byX_));
     byCell_.reserve(byX_.size());
     for (const Point& p : byX_) byCell_.emplace_back(CellKey(FloorDiv64(p.x, cell_), FloorDiv64(p.y, cell_)), p);
-    std::sort(byCell_.begin(), byCell_.end(), [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+    SortByKey(byCell_, [](const Keyed& k) { return k.first; });
     cells_.reserve(byCell_.size());
     for (uint32_t i = 0, j = 0; i < byCell_.size(); i = j) {
       for (j = i + 1; j < byCell_.size() && byCell_[j].first == byCell_[i].first;) ++j;
@@ -88,10 +93,12 @@ class HotPixels {
   template <typename Visit>
   bool ForEachNear(const Point& lo, const Point& hi, Visit visit) const {
     const int32_t yMin = std::min(lo.y, hi.y), yMax = std::max(lo.y, hi.y);
-    const auto xFrom = std::lower_bound(byX_.begin(), byX_.end(), Point(lo.x, INT32_MIN), SweepLess);
-    const auto xTo = std::upper_bound(byX_.begin(), byX_.end(), Point(hi.x, INT32_MAX), SweepLess);
-    const auto yFrom = std::lower_bound(byY_.begin(), byY_.end(), Point(INT32_MIN, yMin), YFirstLess);
-    const auto yTo = std::upper_bound(byY_.begin(), byY_.end(), Point(INT32_MAX, yMax), YFirstLess);
+    auto xLess = [](const Point& a, const Point& b) { return SweepLess(a, b); };
+    auto yLess = [](const Point& a, const Point& b) { return YFirstLess(a, b); };
+    const auto xFrom = std::lower_bound(byX_.begin(), byX_.end(), Point(lo.x, INT32_MIN), xLess);
+    const auto xTo = std::upper_bound(byX_.begin(), byX_.end(), Point(hi.x, INT32_MAX), xLess);
+    const auto yFrom = std::lower_bound(byY_.begin(), byY_.end(), Point(INT32_MIN, yMin), yLess);
+    const auto yTo = std::upper_bound(byY_.begin(), byY_.end(), Point(INT32_MAX, yMax), yLess);
     const int64_t columnFrom = FloorDiv64(int64_t(lo.x) - 1, cell_), columnTo = FloorDiv64(int64_t(hi.x) + 1, cell_);
     const int64_t rowFrom = FloorDiv64(int64_t(yMin) - 1, cell_), rowTo = FloorDiv64(int64_t(yMax) + 1, cell_);
     const int64_t cells = (columnTo - columnFrom + 1) + (rowTo - rowFrom + 1);
@@ -181,37 +188,54 @@ void AddHotPixelSplits(const SweepGeometry& geometry, std::vector<SweepSplit>& s
 
 void ApplySplits(SweepGeometry& geometry, std::vector<SweepSplit>& splits) {
   const std::vector<SweepSeg>& old = geometry.segs;
-  auto along = [&old](const SweepSplit& s) {
-    const SweepSeg& seg = old[s.seg];
-    return Dot(DirectionOf(seg.a, seg.b), DirectionOf(seg.a, s.at));
+  // The splits grouped by piece in one counting pass, then each piece's few sorted along it.
+  std::vector<uint32_t> first(old.size() + 1, 0);
+  for (const SweepSplit& s : splits) ++first[s.seg + 1];
+  for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+  std::vector<SweepSplit> bySeg(splits.size());
+  std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+  for (const SweepSplit& s : splits) bySeg[fill[s.seg]++] = s;
+  std::vector<uint32_t>().swap(fill);
+  std::vector<SweepSplit>().swap(splits);
+  // Each split's place along its piece is computed once, not in every comparison.
+  struct Along {
+    Int128 along;
+    uint64_t key;
+    Point at;
+    bool operator<(const Along& other) const { return along != other.along ? along < other.along : key < other.key; }
   };
-  std::sort(splits.begin(), splits.end(), [&along](const SweepSplit& l, const SweepSplit& r) {
-    if (l.seg != r.seg) return l.seg < r.seg;
-    Int128 dl = along(l), dr = along(r);
-    if (dl != dr) return dl < dr;
-    return SweepKey(l.at) < SweepKey(r.at);
-  });
+  std::vector<Along> order;
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (first[i + 1] - first[i] < 2) continue;
+    const SweepSeg& seg = old[i];
+    const Direction direction = DirectionOf(seg.a, seg.b);
+    order.clear();
+    for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
+      const Point& at = bySeg[k].at;
+      order.push_back(Along{Dot(direction, DirectionOf(seg.a, at)), SweepKey(at), at});
+    }
+    std::sort(order.begin(), order.end());
+    for (size_t k = 0; k < order.size(); ++k) bySeg[first[i] + k].at = order[k].at;
+  }
   std::vector<SweepSeg> segs;
-  segs.reserve(old.size() + splits.size());
-  size_t next = 0;
+  segs.reserve(old.size() + bySeg.size());
   for (SweepRing& ring : geometry.rings) {
-    uint32_t first = uint32_t(segs.size());
+    uint32_t start = uint32_t(segs.size());
     for (uint32_t i = ring.firstSeg; i < ring.endSeg; ++i) {
       const SweepSeg& seg = old[i];
       Point from = seg.a;
-      for (; next < splits.size() && splits[next].seg == i; ++next) {
-        const Point& at = splits[next].at;
+      for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
+        const Point& at = bySeg[k].at;
         if (at == from || at == seg.b) continue;
         segs.push_back(SweepSeg{from, at, seg.source, seg.ring});
         from = at;
       }
       segs.push_back(SweepSeg{from, seg.b, seg.source, seg.ring});
     }
-    ring.firstSeg = first;
+    ring.firstSeg = start;
     ring.endSeg = uint32_t(segs.size());
   }
   geometry.segs.swap(segs);
-  splits.clear();
 }
 
 void WriteBackSplits(RingSet& set, const SweepGeometry& geometry) {

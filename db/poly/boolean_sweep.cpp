@@ -4,6 +4,7 @@
 
 #include "db/error.h"
 #include "db/log.h"
+#include "db/poly/key_sort.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void SweepPass::BuildEvents() {
       if (s.Forward() && !following.Forward()) endsOnly_.push_back(SweepKey(s.b));
     }
   }
-  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return SweepLess(a.lo, b.lo); });
-  std::sort(endsOnly_.begin(), endsOnly_.end());
+  SortByKey(items_, [](const Item& item) { return SweepKey(item.lo); });
+  SortByKey(endsOnly_, [](uint64_t key) { return key; });
 }
 
 // The next input point, if any: the lo point of the next item or the next end-only vertex.
@@ -58,6 +59,10 @@ bool SweepPass::CreatedFirst(const CreatedEvent& e, const Point& input) {
 void SweepPass::Run(RingSet* pieces) {
   pieces_ = pieces;
   while (!stop_) {
+    if (splits_.size() > splitLimit_) {
+      overBudget_ = true;
+      return;
+    }
     Point input;
     bool haveInput = NextInput(input);
     if (!created_.empty() && (!haveInput || CreatedFirst(created_.top(), input))) {

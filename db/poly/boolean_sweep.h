@@ -34,11 +34,15 @@ class SweepPass {
   // holes: the leftmost vertices of the clockwise rings in sweep order, for kCutHoles.
   SweepPass(const SweepGeometry& geometry, SweepMode mode, int op, const std::vector<RingVertex*>& holes);
 
+  // The pass stops, over budget, once it has made more than limit split points.
+  void LimitSplits(uint64_t limit) { splitLimit_ = limit; }
   // Runs the pass. In kResult mode the result's boundary goes to pieces. Throws
   // Error(kTagDrc, "Wrong segment ordering") when the active list turns out inconsistent.
   void Run(RingSet* pieces);
 
   bool Dirty() const { return dirty_; }
+  // Whether the pass stopped early, its results void, having made too many split points.
+  bool OverBudget() const { return overBudget_; }
   // Whether two pieces crossed properly, on the grid or off it.
   bool MetCrossing() const { return metCrossing_; }
   // Where pieces are to be split: at rounded crossings, and in a clean pass of kSplit or
@@ -133,6 +137,8 @@ class SweepPass {
   bool visitedAny_ = false;
   uint32_t lastId_ = 0;
   bool dirty_ = false;
+  uint64_t splitLimit_ = UINT64_MAX;
+  bool overBudget_ = false;
   bool metCrossing_ = false;
   bool stop_ = false;
   bool selfCrossing_ = false;

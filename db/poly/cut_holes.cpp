@@ -268,7 +268,9 @@ void CutHoles(RingSet& set) {
   std::sort(holes.begin(), holes.end(), [](const RingVertex* a, const RingVertex* b) { return PointLess(a, b); });
   SweepGeometry geometry = BuildSweepGeometry(set);
   std::optional<SweepPass> pass;
-  SweepUntilClean(pass, geometry, SweepMode::kCutHoles, kBooleanCutHoles, holes, nullptr);
+  if (!SweepUntilClean(pass, geometry, SweepMode::kCutHoles, kBooleanCutHoles, holes, nullptr, EngineSplitBudget())) {
+    ThrowTooComplex();
+  }
   std::vector<HoleCut> cuts = pass->Cuts();
   ApplySplits(geometry, pass->Splits());
   WriteBackSplits(set, geometry);

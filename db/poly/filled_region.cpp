@@ -33,14 +33,16 @@ void RingSet::FilledRegion(RingSet& out) {
   RingSet one;
   int rings = 0;
   ClearVertexFlags(kVertexVisited);
-  for (RingVertex* start = head_; start; start = NextUnflagged(start)) {
-    one.Clear();
-    CopyRingInto(one, start);
-    one.SetRingCount(1);
-    if (!FillSimpleRing(one, filled)) one.Boolean(&filled, kBooleanMergeNonZero, false);
-    ++rings;
+  {
+    const FlagsClearedOnExit cleared(*this, kVertexVisited);
+    for (RingVertex* start = head_; start; start = NextUnflagged(start)) {
+      one.Clear();
+      CopyRingInto(one, start);
+      one.SetRingCount(1);
+      if (!FillSimpleRing(one, filled)) one.Boolean(&filled, kBooleanMergeNonZero, false);
+      ++rings;
+    }
   }
-  ClearVertexFlags(kVertexVisited);
   if (rings > 1) {
     filled.Boolean(&out, kBooleanMerge, false);
   } else {

@@ -6,6 +6,8 @@
 #include "db/record_pool.h"
 #include "db/segment.h"
 
+class Error;
+
 // One pooled vertex of a ring set. `next` chains every vertex of the set in set order;
 // ringNext/ringPrev close each ring into a cycle (a ring of one vertex points at itself).
 struct RingVertex {
@@ -112,14 +114,16 @@ class RingSet {
   // 0) grown by amount, or shrunk by -amount, as clean counter-clockwise rings with clockwise
   // holes. Every edge moves by the amount; convex corners are mitred, and with acute those sharper
   // than 90 degrees are cut along the square of half-side |amount| around the vertex. A shrink
-  // keeps nothing nearer the edges than |amount|. May throw Error(kTagDrc, ...).
+  // keeps nothing nearer the edges than |amount|, and one by at least half the width or height
+  // of the rings' box gives nothing at once. May throw Error(kTagDrc, ...).
   void Size(RingSet& out, int32_t amount, bool acute);
 
   // The boolean sweep over the rings of this set; rings flagged kVertexOperandB are operand B.
   // Ops merge (either rule), intersect and subtract append clean counter-clockwise result rings
   // to out (holes clockwise until cut open); cut-holes and split-at-crossings work in place with
   // out null. With keepPieces the unjoined result edges go to out. Broken topology throws
-  // Error(kTagDrc, ...) and leaves this set's geometry intact.
+  // Error(kTagDrc, ...), and so do more crossings than the engine's budget allows ("Polygons too
+  // complex"); either leaves this set's geometry intact.
   void Boolean(RingSet* out, int op, bool keepPieces);
   // Appends to out the outline of what the rings cover when each is filled under the non-zero
   // rule and the fillings are united: counter-clockwise rings with clockwise holes. Works on
@@ -140,6 +144,24 @@ class RingSet {
   uint32_t vertexCount_ = 0;
   int32_t ringCount_ = 0;
 };
+
+// Clears the bits of mask on every vertex of set when the scope ends, however it ends, so that
+// a walk that flags the vertices it has done leaves none flagged when an exception stops it.
+class FlagsClearedOnExit {
+ public:
+  FlagsClearedOnExit(RingSet& set, uint16_t mask) : set_(set), mask_(mask) {}
+  ~FlagsClearedOnExit() { set_.ClearVertexFlags(mask_); }
+  FlagsClearedOnExit(const FlagsClearedOnExit&) = delete;
+  FlagsClearedOnExit& operator=(const FlagsClearedOnExit&) = delete;
+
+ private:
+  RingSet& set_;
+  uint16_t mask_;
+};
+
+// What a polygon operation reports when its crossings would exceed the engine's budget, or
+// memory runs out under it: Error(kTagDrc, "Polygons too complex").
+Error TooComplexError();
 
 // What the Sizing command makes of rings: their region (FilledRegion: each ring under the
 // non-zero rule, the fillings united), sized by amount with sharp corners cut along the square,

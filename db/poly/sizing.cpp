@@ -3,7 +3,9 @@
 #include <limits>
 #include <vector>
 
+#include "db/poly/boolean.h"
 #include "db/poly/boolean_predicates.h"
+#include "db/poly/grouped_union.h"
 #include "db/poly/path_outline.h"
 #include "db/poly/ring_set.h"
 #include "db/poly/segment_crossing.h"
@@ -278,7 +280,9 @@ std::vector<Point> RingPlaces(RingVertex* start, bool reversed) {
 // by the diagonal from the vertex that both bands share, while an exact one (every right angle
 // on the grid) makes each band take the whole mitre square, whose sides follow the edges, so
 // that rectilinear input gives rectilinear pieces.
-void AddSweptPieces(const std::vector<Point>& ring, int64_t d, bool acute, RingSet& pieces) {
+// With edgeEnds, the number of pieces added so far is appended to it after each edge's pieces.
+void AddSweptPieces(const std::vector<Point>& ring, int64_t d, bool acute, RingSet& pieces,
+                    std::vector<uint32_t>* edgeEnds = nullptr) {
   const size_t n = ring.size();
   std::vector<Point> offsets(n);
   std::vector<CornerPoints> corners(n);
@@ -324,21 +328,92 @@ void AddSweptPieces(const std::vector<Point>& ring, int64_t d, bool acute, RingS
                          piece);
       AddPiece(piece, pieces);
     }
+    if (edgeEnds) edgeEnds->push_back(uint32_t(pieces.RingCount()));
   }
 }
 
-// Sizes region, the clean outline of a region (counter-clockwise rings with clockwise holes),
-// into out: growing unites the region with the pieces swept by moving each edge outwards, and
-// shrinking takes from the region the pieces swept inwards, which are the outward pieces of its
-// complement (the rings walked backwards). Both are one boolean sweep over a fixed number of
-// pieces per edge.
-void SizeOutline(RingSet& region, RingSet& out, int32_t amount, bool acute) {
-  if (amount == 0 || region.IsEmpty()) {
-    out.Append(region);
-    return;
+// How wide the cover of an edge is for sizing by d: a few units, so that rounding in the groups
+// cannot uncover the edge, and within d/sqrt(2) less a unit, so that where the cover reaches out
+// of the region the sized region holds it anyway.
+int64_t CoverReach(int64_t d) { return std::min<int64_t>(4, int64_t((d - 1) / std::sqrt(2.0))); }
+
+// Adds the cover of the edge p->q: the strip along it, reach wide, on its left (the side the
+// pieces do not sweep), run on by reach past an end where the ring turns right, so that the
+// strips of the two edges there overlap.
+void AddEdgeCover(const Point& o, const Point& p, const Point& q, const Point& r, int64_t reach, RingSet& covers) {
+  const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, length = std::hypot(dx, dy);
+  const double tx = reach * dx / length, ty = reach * dy / length;
+  auto at = [](const Point& from, double x, double y) {
+    return SaturatedPoint(std::llround(from.x + x), std::llround(from.y + y));
+  };
+  const bool before = !TurnsLeft(o, p, q), after = !TurnsLeft(p, q, r);
+  const Point start = before ? at(p, -tx, -ty) : p, end = after ? at(q, tx, ty) : q;
+  std::vector<Point> corners;
+  if (before) corners.push_back(start);
+  corners.push_back(p);
+  corners.push_back(q);
+  if (after) corners.push_back(end);
+  // The left-hand side of p->q is (-ty, tx) of the reach's length.
+  corners.push_back(at(end, -ty, tx));
+  corners.push_back(at(start, -ty, tx));
+  covers.AddRing(corners.data(), uint32_t(corners.size()));
+}
+
+// Drops from region the rings that sizing by d leaves no trace of, and merges it again if any
+// went: growing fills every hole whose box is at most 2d wide or high, each point of which lies
+// within d of the hole's edges; shrinking removes every outline with such a box, holes and all.
+void DropSwallowedRings(RingSet& region, int64_t d, bool shrinking) {
+  RingSet kept;
+  bool dropped = false;
+  region.ClearVertexFlags(kVertexVisited);
+  for (RingVertex* v = region.Head(); v; v = NextUnflagged(v)) {
+    Box box;
+    Int128 twiceArea = 0;
+    const RingVertex* w = v;
+    do {
+      box.Extend(w->x, w->y);
+      twiceArea += Int128(w->x) * w->ringNext->y - Int128(w->ringNext->x) * w->y;
+      w = w->ringNext;
+    } while (w != v);
+    if ((twiceArea < 0) != shrinking && std::min(box.Width(), box.Height()) <= 2 * d) {
+      MarkRingVisited(v);
+      dropped = true;
+    } else {
+      CopyRingInto(kept, v);
+    }
   }
-  const bool shrinking = amount < 0;
-  const int64_t d = shrinking ? -int64_t(amount) : amount;
+  region.ClearVertexFlags(kVertexVisited);
+  if (!dropped) return;
+  region.Clear();
+  kept.Boolean(&region, kBooleanMerge, false);
+}
+
+// The union of the pieces swept along every edge of region by d, and of a cover of each edge,
+// united a few edges at a time (GroupedUnion).
+RingSet UnitedSweptPieces(RingSet& region, int64_t d, bool acute, bool shrinking) {
+  constexpr size_t kEdgesPerGroup = 4;
+  GroupedUnion united(kEdgesPerGroup);
+  const int64_t reach = CoverReach(d);
+  region.ClearVertexFlags(kVertexVisited);
+  for (RingVertex* v = region.Head(); v; v = NextUnflagged(v)) {
+    const std::vector<Point> ring = RingPlaces(v, shrinking);
+    if (ring.size() < 3) continue;
+    RingSet pieces, covers;
+    std::vector<uint32_t> edgeEnds;
+    AddSweptPieces(ring, d, acute, pieces, &edgeEnds);
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+      AddEdgeCover(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n], ring[(i + 2) % n], reach, covers);
+    }
+    united.AddChain(pieces, edgeEnds, covers);
+  }
+  region.ClearVertexFlags(kVertexVisited);
+  return united.Take();
+}
+
+// Appends to region what sweeping each of its rings by d covers, outwards, or inwards for a
+// shrink, where the pieces are operand B.
+void AddSweptPiecesOfRegion(RingSet& region, int64_t d, bool acute, bool shrinking) {
   RingSet pieces;
   region.ClearVertexFlags(kVertexVisited);
   for (RingVertex* v = region.Head(); v; v = NextUnflagged(v)) {
@@ -348,7 +423,67 @@ void SizeOutline(RingSet& region, RingSet& out, int32_t amount, bool acute) {
   region.ClearVertexFlags(kVertexVisited);
   if (shrinking) pieces.SetVertexFlags(kVertexOperandB);
   region.Append(pieces);
-  region.Boolean(&out, shrinking ? kBooleanSubtract : kBooleanMergeNonZero, false);
+}
+
+// Whether the pieces swept by d along the region's edges overlap deeply all over: together they
+// cover about the region's perimeter times d, more than twice the region's box widened by d,
+// which no convex region comes near.
+bool OverlapsDeeply(const RingSet& region, int64_t d) {
+  double perimeter = 0;
+  for (const RingVertex* v = region.Head(); v; v = v->next) {
+    perimeter += std::hypot(double(v->ringNext->x) - v->x, double(v->ringNext->y) - v->y);
+  }
+  const Box box = region.GetBoundingBox();
+  return perimeter * double(d) > 2 * (double(box.Width()) + 2.0 * d) * (double(box.Height()) + 2.0 * d);
+}
+
+// Sizes region, the clean outline of a region (counter-clockwise rings with clockwise holes),
+// into out: growing unites the region with the pieces swept by moving each edge outwards, and
+// shrinking takes from the region the pieces swept inwards, which are the outward pieces of its
+// complement (the rings walked backwards). That is one boolean sweep over a fixed number of
+// pieces per edge, as long as they overlap little. Where they overlap deeply (an amount far
+// larger than the gaps between edges), that sweep would meet millions of crossings deep inside
+// the pieces' union: there the pieces are united a few edges at a time, each edge covered by a
+// strip on the side that its pieces leave alone, so that the region's edges lie well inside that
+// union, and the region is sized by it. One sweep is tried first, unless the overlap is plain,
+// and given up once it has met a few crossings a piece, as sizing usually meets.
+void SizeOutline(RingSet& region, RingSet& out, int32_t amount, bool acute) {
+  if (amount == 0 || region.IsEmpty()) {
+    out.Append(region);
+    return;
+  }
+  const bool shrinking = amount < 0;
+  const int64_t d = shrinking ? -int64_t(amount) : amount;
+  const int op = shrinking ? kBooleanSubtract : kBooleanMergeNonZero;
+  // Covers need a few units of room inside the amount.
+  if (CoverReach(d) < 2) {
+    AddSweptPiecesOfRegion(region, d, acute, shrinking);
+    region.Boolean(&out, op, false);
+    return;
+  }
+  if (!OverlapsDeeply(region, d)) {
+    RingSet outline;
+    region.ClearVertexFlags(kVertexVisited);
+    for (RingVertex* v = region.Head(); v; v = NextUnflagged(v)) CopyRingInto(outline, v);
+    region.ClearVertexFlags(kVertexVisited);
+    AddSweptPiecesOfRegion(region, d, acute, shrinking);
+    // A few split points a piece, and at most a million.
+    const uint64_t limit = std::min<uint64_t>(4 * uint64_t(region.VertexCount()) + 64, uint64_t(1) << 20);
+    if (BooleanWithinBudget(region, out, op, SplitBudget{0, limit})) return;
+    region = std::move(outline);
+  }
+  DropSwallowedRings(region, d, shrinking);
+  RingSet united = UnitedSweptPieces(region, d, acute, shrinking);
+  if (shrinking) united.SetVertexFlags(kVertexOperandB);
+  region.Append(united);
+  region.Boolean(&out, op, false);
+}
+
+// Whether shrinking by -amount leaves nothing of what lies in box: a line across the box
+// through any point of the region leaves the region within half the box's width (or height)
+// on one side, so no point lies farther than that from the outside.
+bool ShrinksAway(const Box& box, int32_t amount) {
+  return amount < 0 && -2 * int64_t(amount) >= std::min(box.Width(), box.Height());
 }
 
 }  // namespace
@@ -356,12 +491,14 @@ void SizeOutline(RingSet& region, RingSet& out, int32_t amount, bool acute) {
 // Sizing works on the region that the rings enclose, read under the non-zero rule of the whole
 // set, so that it cannot fold or leave slivers whatever the rings look like.
 void RingSet::Size(RingSet& out, int32_t amount, bool acute) {
+  if (ShrinksAway(GetBoundingBox(), amount)) return;
   RingSet region;
   Boolean(&region, kBooleanMergeNonZero, false);
   SizeOutline(region, out, amount, acute);
 }
 
 RingSet SizedOutline(RingSet& rings, int32_t amount) {
+  if (ShrinksAway(rings.GetBoundingBox(), amount)) return RingSet();
   RingSet region;
   rings.FilledRegion(region);
   // The filled region is already a clean outline, and sizing gives the clean outline of the

@@ -1,6 +1,8 @@
 #include "tests/differential/differential_run.h"
 
 #include <algorithm>
+#include <chrono>
+#include <new>
 #include <sstream>
 
 #include "canvas/view/polygon_commands.h"
@@ -33,6 +35,7 @@ void WriteRings(std::ostream& out, const char* label, const std::vector<Ring>& r
 CaseOutcome RunCase(const EditCase& edit) {
   CaseOutcome outcome;
   outcome.edit = edit;
+  const auto start = std::chrono::steady_clock::now();
   try {
     RingSet rings = ToRingSet(edit.input);
     switch (edit.op) {
@@ -42,6 +45,12 @@ CaseOutcome RunCase(const EditCase& edit) {
     }
   } catch (const Error& error) {
     outcome.error = ErrorLine(error);
+  } catch (const std::bad_alloc&) {
+    // As the commands report it.
+    outcome.error = ErrorLine(TooComplexError());
+  }
+  outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!outcome.error.empty()) {
     outcome.error.pop_back();
     outcome.failure = outcome.error;
     return outcome;

@@ -20,9 +20,12 @@ struct CaseOutcome {
   std::string error;
   // The oracle's objection (or the error); empty when the result passed.
   std::string failure;
+  // How long the operation took, without the oracle.
+  double seconds = 0;
 };
 
-// Runs the case as the Sizing, Merge or Subtract command runs its rings, then the oracle.
+// Runs the case as the Sizing, Merge or Subtract command runs its rings, then the oracle. An
+// engine that gives up, or runs out of memory, fails the case with the command's error.
 CaseOutcome RunCase(const EditCase& edit);
 
 // One case a record of lines, integers separated by blanks:

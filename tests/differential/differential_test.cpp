@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/db/poly/ring_test_util.h"
 #include "tests/differential/differential_run.h"
 #include "tests/differential/edit_oracle.h"
 #include "tests/differential/ring_checks.h"
@@ -50,9 +50,9 @@ void ExpectPeerFindsNoFault(const std::string& ops) {
   if (std::system("command -v klayout >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "klayout is not on PATH: the comparison with the peer is skipped";
   }
-  // The process id keeps runs in other checkouts of the same machine off these files.
+  // Named for this process: other test runs on the machine use the same temporary folder.
   const std::string cases =
-      testing::TempDir() + "differential_cases_" + std::to_string(::getpid()) + "_" + ops + ".txt";
+      testing::TempDir() + "differential_cases_" + ops + "_" + std::to_string(::getpid()) + ".txt";
   const std::string report = cases + ".report";
   {
     std::ofstream out(cases);
@@ -84,6 +84,20 @@ void ExpectPeerFindsNoFault(const std::string& ops) {
 TEST(EditDifferential, MergeKeepsTheOracle) { ExpectOracleKeptFor(EditOp::kMerge); }
 TEST(EditDifferential, SubtractKeepsTheOracle) { ExpectOracleKeptFor(EditOp::kSubtract); }
 TEST(EditDifferential, SizingKeepsTheOracle) { ExpectOracleKeptFor(EditOp::kSize); }
+
+TEST(EditDifferential, ShrinkingByHalfTheBoxAnswersEmptyWithoutASweep) {
+  // Seed 5811: a ring of 3,618 vertices that touches itself, shrunk by more than half its
+  // width, which once made millions of crossings. No crossing is allowed here, so only an
+  // answer found without sweeping the swept pieces passes.
+  std::vector<EditCase> cases = CasesOfSeed(5811, 10000);
+  const auto shrink = std::min_element(cases.begin(), cases.end(),
+                                       [](const EditCase& a, const EditCase& b) { return a.amount < b.amount; });
+  ASSERT_EQ(shrink->amount, -2179192);
+  ringtest::ScopedSplitBudget noCrossings{SplitBudget{0, 0}};
+  const CaseOutcome outcome = RunCase(*shrink);
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_TRUE(outcome.result.empty());
+}
 
 TEST(EditDifferential, PeerFindsNoFaultInMergeAndSubtract) { ExpectPeerFindsNoFault("merge,subtract"); }
 TEST(EditDifferential, PeerFindsNoFaultInSizing) { ExpectPeerFindsNoFault("size"); }

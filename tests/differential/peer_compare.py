@@ -1,6 +1,7 @@
 # Compares the results of the differential test (cases written by korvane-differential) with
-# KLayout's regions, run as `klayout -b -r peer_compare.py -rd cases=FILE [-rd ops=size,merge]`
-# (FILE may be a pipe). Each case is classed by the area of the XOR of our result and the peer's:
+# KLayout's regions, run as `klayout -b -r peer_compare.py -rd cases=FILE [-rd ops=size,merge]
+# [-rd skip=K]` (FILE may be a pipe; the first K cases are passed over). Each case is classed by
+# the area of the XOR of our result and the peer's:
 #   identical  XOR empty;
 #   rounding   the XOR is a band along the outlines: its area is at most the longer perimeter
 #              times one unit and nothing of it survives a shrink by one unit;
@@ -13,8 +14,10 @@
 #              each of its parts wider than the band our result is right by the distance from
 #              the input: the peer rounds the moved edges of long thin spikes by more than a unit;
 #   fault      anything else, and every case whose result failed our oracle or threw.
-# Prints one "tally OP CASES IDENTICAL ROUNDING RULE FAULT" line per operation, then one
-# "fault VERTICES SEED OP KIND AMOUNT REASON" line per fault, for the caller to sum and sort.
+# As it goes, prints "begin INDEX OP SEED" before each case (INDEX counts from 0 in the file),
+# then "result OP CLASS", and for a fault "fault VERTICES SEED OP KIND AMOUNT REASON", so that a
+# caller can stop a case that takes too long and go on after it; at the end one
+# "tally OP CASES IDENTICAL ROUNDING RULE FAULT" line per operation.
 import math
 import sys
 
@@ -205,21 +208,22 @@ def classify(case):
 
 def main():
     wanted = set(ops.split(",")) if "ops" in globals() else set(OPS)
+    first = int(skip) if "skip" in globals() else 0
     tally = {op: dict((c, 0) for c in CLASSES) for op in OPS}
-    faults = []
-    for case in read_cases(cases):
-        if case["op"] not in wanted:
+    for index, case in enumerate(read_cases(cases)):
+        if index < first or case["op"] not in wanted:
             continue
+        print("begin %d %s %d" % (index, case["op"], case["seed"]), flush=True)
         verdict, reason = classify(case)
         tally[case["op"]][verdict] += 1
+        print("result %s %s" % (case["op"], verdict))
         if verdict == "fault":
             vertices = sum(len(r) for r in case["input"])
-            faults.append((vertices, case["seed"], case["op"], case["kind"], case["amount"], reason))
+            print("fault %d %d %s %s %d %s" % (vertices, case["seed"], case["op"], case["kind"], case["amount"], reason))
+        sys.stdout.flush()
     for op in OPS:
         row = tally[op]
         print("tally %s %d %s" % (op, sum(row.values()), " ".join(str(row[c]) for c in CLASSES)))
-    for fault in sorted(faults):
-        print("fault %d %d %s %s %d %s" % fault)
     sys.stdout.flush()
 
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/db_polygon.h"
+#include "db/poly/boolean.h"
 #include "tests/canvas/view/edit_test_library.h"
 #include "tests/db/change_bits.h"
 
@@ -132,6 +133,34 @@ TEST(EditCommands, RefusalsChangeNothing) {
   EXPECT_EQ(SubtractPolygons(t.Target()).status, "Selected layer does not exist in top cell");
   EXPECT_EQ(t.Dump(), before);
   EXPECT_EQ(t.lib.Flags(), 0u);
+}
+
+TEST(EditCommands, AnEngineThatGivesUpReportsItAndChangesNothing) {
+  EditLibrary t;
+  // A bowtie whose crossing lies off the grid: every boolean on it splits pieces there.
+  const ringtest::Ring bowtie = {{0, 0}, {101, 100}, {101, 0}, {0, 100}};
+  RingSet shape;
+  ringtest::AddRing(shape, bowtie);
+  t.Top().AddPolygonEdit(shape, kVia);
+  t.lib.Save();
+  t.ClearFlags();
+  const std::string before = t.Dump();
+  ringtest::ScopedSplitBudget budget{SplitBudget{0, 0}};
+  const std::string tooComplex = "ERROR: DRC: Polygons too complex\n";
+  ScriptedCanvasPrompts prompts;
+  prompts.texts = {"5"};
+  t.Select(bowtie, kVia);
+  EXPECT_EQ(SizingPolygon(t.Target(prompts)).errorLine, tooComplex);
+  // The ring as drawn, read from its last point, which heads the set.
+  const ringtest::Ring drawn = {bowtie[3], bowtie[0], bowtie[1], bowtie[2]};
+  EXPECT_EQ(ringtest::ExtractRings(t.edit.selectionRing), std::vector<ringtest::Ring>{drawn});
+  for (const RingVertex* v = t.edit.selectionRing.Head(); v; v = v->next) EXPECT_EQ(v->flags, 0);
+  EXPECT_EQ(MergePolygons(t.Target(1)).errorLine, tooComplex);
+  t.Select(Rect(50, -10, 200, 50), kVia);
+  EXPECT_EQ(SubtractPolygons(t.Target()).errorLine, tooComplex);
+  EXPECT_EQ(t.edit.selectionRing.VertexCount(), 4u);
+  EXPECT_EQ(t.Dump(), before);
+  EXPECT_EQ(t.lib.flags, 0u);
 }
 
 TEST(ReshapeSelection, SizingFlipsRotateAndSnap) {

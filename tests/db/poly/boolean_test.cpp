@@ -418,6 +418,31 @@ TEST(RingSetBoolean, InputGeometryIsLeftAsItWas) {
   EXPECT_EQ(Canonical(ExtractRings(set)), Canonical({input[0].ring, input[1].ring}));
 }
 
+TEST(RingSetBoolean, CrossingsBeyondTheBudgetGiveUpAndLeaveTheInput) {
+  // Two combs of 20 teeth across each other: 400 crossings, each splitting two pieces.
+  std::vector<Operand> input;
+  for (int i = 0; i < 20; ++i) {
+    input.push_back({{{0, 10 * i + 1}, {201, 10 * i + 4}, {201, 10 * i + 7}, {0, 10 * i + 6}}});
+    input.push_back({{{10 * i + 1, -1}, {10 * i + 6, -1}, {10 * i + 7, 202}, {10 * i + 4, 202}}});
+  }
+  RingSet set;
+  AddAll(set, input);
+  const std::vector<Ring> before = Canonical(ExtractRings(set));
+  RingSet out;
+  EXPECT_FALSE(BooleanWithinBudget(set, out, kBooleanMerge, SplitBudget{4, 100}));
+  EXPECT_TRUE(out.IsEmpty());
+  ringtest::ScopedSplitBudget budget{SplitBudget{4, 100}};
+  try {
+    set.Boolean(&out, kBooleanMerge, false);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(ErrorLine(e), "ERROR: DRC: Polygons too complex\n");
+  }
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_EQ(Canonical(ExtractRings(set)), before);
+  EXPECT_TRUE(BooleanWithinBudget(set, out, kBooleanMerge, SplitBudget{64, 100}));
+}
+
 // Pieces as the sweep hands them over: sorted by x, then y, then starts before ends.
 void AddSortedPieces(RingSet& pieces, const std::vector<std::pair<Point, Point>>& list) {
   for (const auto& piece : list) {

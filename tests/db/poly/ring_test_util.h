@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/box.h"
+#include "db/poly/boolean.h"
 #include "db/poly/ring_set.h"
 
 namespace ringtest {
@@ -72,5 +73,17 @@ inline uint32_t ChainLength(const RingSet& set) {
 inline bool IsCollinearTriple(const Point& a, const Point& b, const Point& c) {
   return __int128(int64_t(c.x) - a.x) * (int64_t(b.y) - a.y) == __int128(int64_t(c.y) - a.y) * (int64_t(b.x) - a.x);
 }
+
+// Replaces the engine's split budget for the scope, so that a test can make any boolean give up.
+class ScopedSplitBudget {
+ public:
+  explicit ScopedSplitBudget(SplitBudget budget) : saved_(EngineSplitBudget()) { EngineSplitBudget() = budget; }
+  ~ScopedSplitBudget() { EngineSplitBudget() = saved_; }
+  ScopedSplitBudget(const ScopedSplitBudget&) = delete;
+  ScopedSplitBudget& operator=(const ScopedSplitBudget&) = delete;
+
+ private:
+  SplitBudget saved_;
+};
 
 }  // namespace ringtest

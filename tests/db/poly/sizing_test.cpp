@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "db/poly/boolean.h"
 #include "db/poly/boolean_predicates.h"
 #include "db/poly/ring_set.h"
 #include "tests/db/poly/ring_test_util.h"
@@ -320,6 +321,31 @@ TEST(SizedOutline, ConcaveCornerBetweenShortEdgesReachesNoFartherThanTheirBands)
   }
   EXPECT_EQ(inside, 1);
   EXPECT_EQ(beyond, 0);
+}
+
+// A star of n spikes a few units apart, out to radius: vertex i at angle 2 pi (i + 0.5) / n and
+// at a random 0.6 to 1 of the radius. A crossing star moves each angle by up to half a spike
+// and takes x and y at random distances of their own, so that neighbouring spikes cross.
+Ring DenseStar(uint32_t n, double radius, uint32_t seed, bool crossing) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Ring star;
+  for (uint32_t i = 0; i < n; ++i) {
+    const double angle = 2 * M_PI * (i + (crossing ? unit(rng) : 0.5)) / n;
+    const double rx = radius * (0.6 + 0.4 * unit(rng)), ry = crossing ? radius * (0.6 + 0.4 * unit(rng)) : rx;
+    star.emplace_back(int32_t(std::lround(rx * std::cos(angle))), int32_t(std::lround(ry * std::sin(angle))));
+  }
+  return star;
+}
+
+// Pieces swept far beyond the gaps between edges overlap deeply: a dense star that crosses
+// itself, grown, and a simple one shrunk past its spikes. Their union is taken a few edges at a
+// time, each merge within a dozen split points a piece, where one sweep over them all would
+// meet twice as many.
+TEST(SizedOutline, DeepOverlapsStayWithinADozenCrossingsAPiece) {
+  const ringtest::ScopedSplitBudget budget{SplitBudget{12, 256}};
+  ExpectSizedAsTheDistanceOracle(DenseStar(120, 66, 2, true), 40);
+  ExpectSizedAsTheDistanceOracle(DenseStar(120, 66, 1, false), -20);
 }
 
 // Star-shaped polygons with sharp and shallow corners of every kind, grown and shrunk.
