@@ -373,6 +373,33 @@ TEST(RingSetBoolean, CutHolesJoinsAHoleWhereAnotherRingReachesItsCorner) {
   ExpectClean(ExtractRings(filled), true);
 }
 
+// Two rings filled and cut open as Merge does: the cut from one hole's corner meets the outline
+// 1.1 units up and is rounded to the grid point one unit up, and the hole's edge, drawn into that
+// point, then runs straight up from the corner. The cut must start from the top of that edge,
+// or the hole is left a clockwise ring of its own, which Merge would store as a filled polygon.
+TEST(RingSetBoolean, CutHolesStartsAtTheTopOfAHoleEdgeThatRunsStraightUp) {
+  RingSet set, filled;
+  AddRing(set, {{0, 0}, {18755, 1483}, {-24531, -6320}, {1090, -3518}, {-25688, -7764}});
+  AddRing(set, {{16293, 36461},
+                {1824, 13761},
+                {-15719, -5614},
+                {4459, 16573},
+                {-13406, -59672},
+                {15516, 1570},
+                {-6983, -46755},
+                {26563, 24813},
+                {-4273, -43155},
+                {38635, 25895}});
+  set.FilledRegion(filled);
+  const double area = Area(ExtractRings(filled));
+  filled.Boolean(nullptr, kBooleanCutHoles, false);
+  const std::vector<Ring> rings = ExtractRings(filled);
+  for (const Ring& ring : rings) EXPECT_GT(TwiceArea(ring), 0);
+  // Rounding moves the edges near the cut tops by less than a unit.
+  EXPECT_NEAR(Area(rings), area, 1e-6 * area);
+  ExpectClean(rings, true);
+}
+
 TEST(RingSetBoolean, SplitCrossingsAddsTheCrossingsAsVertices) {
   RingSet set;
   AddRing(set, Rectangle(0, 0, 10, 10));
