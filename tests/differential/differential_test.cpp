@@ -81,6 +81,18 @@ TEST(EditDifferential, MergeKeepsTheOracle) { ExpectOracleKeptFor(EditOp::kMerge
 TEST(EditDifferential, SubtractKeepsTheOracle) { ExpectOracleKeptFor(EditOp::kSubtract); }
 TEST(EditDifferential, SizingKeepsTheOracle) { ExpectOracleKeptFor(EditOp::kSize); }
 
+// Keyholes grown until the hole closes: crossings lie densely about the closing hole, and every
+// piece near them must still be drawn into the rounded ones, or cracks stay along the former
+// cut and hole.
+TEST(EditDifferential, GrownKeyholesKeepTheOracle) {
+  for (const auto& [seed, amount] : {std::pair<uint64_t, int32_t>{5164, 2062}}) {
+    for (const EditCase& edit : CasesOfSeed(seed, 10000)) {
+      if (edit.op != EditOp::kSize || edit.amount != amount) continue;
+      EXPECT_EQ(RunCase(edit).failure, "") << "seed " << seed;
+    }
+  }
+}
+
 TEST(EditDifferential, PeerFindsNoFaultInMergeAndSubtract) { ExpectPeerFindsNoFault("merge,subtract"); }
 TEST(EditDifferential, PeerFindsNoFaultInSizing) { ExpectPeerFindsNoFault("size"); }
 

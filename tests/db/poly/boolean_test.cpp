@@ -263,6 +263,27 @@ TEST(RingSetBoolean, RoundedCrossingsTurnNoTipInsideOut) {
   EXPECT_GT(TwiceArea(result[0]), 0);
 }
 
+// The same fault where the tip lies beside a dense cloud of crossings: two thin pieces share an
+// edge that a thin triangle's edges cross at two neighbouring grid points, and far away a
+// lattice of slanted bars crosses itself some 10,000 times within a few hundred units. However
+// densely the split points lie elsewhere, the first pass must draw the tip's edges into the
+// rounded crossings, or the tip turns inside out and leaves a hole.
+TEST(RingSetBoolean, RoundedCrossingsTurnNoTipInsideOutBesideADenseCloudOfCrossings) {
+  std::vector<Operand> input = {
+      {{{537, 2388}, {1976, 912}, {546, 2398}}},
+      {{{1936, 873}, {1976, 912}, {537, 2388}, {497, 2349}}},
+      {{{589, 2343}, {1667, 585}, {1687, 598}}},
+  };
+  for (int32_t i = 0; i < 50; ++i) {
+    const int32_t at = 2 * i - 50;
+    input.push_back({{{999000, at}, {1001000, at + 1}, {1001000, at + 5}, {999000, at + 4}}});
+    input.push_back({{{1000000 + at, -1000}, {1000004 + at, -1000}, {1000005 + at, 1000}, {1000001 + at, 1000}}});
+  }
+  const std::vector<Ring> result = RunOp(input, kBooleanMergeNonZero);
+  EXPECT_EQ(result.size(), 2u);
+  for (const Ring& ring : result) EXPECT_GT(TwiceArea(ring), 0);
+}
+
 struct TableCase {
   const char* name;
   std::vector<Operand> input;
