@@ -93,17 +93,13 @@ bool SweepUntilClean(std::optional<SweepPass>& pass, SweepGeometry& geometry, Sw
       continue;
     }
     // Every piece near each split point is drawn into it (one pass over the pieces, each checked
-    // against the split points in the grid cells along its way). A dense cloud of crossings, as
-    // sizing by far more than a polygon's width gives, puts many split points near every piece:
-    // in the first pass those are left to the passes that follow, which meet far fewer. More
-    // than 256 split points a piece, or more than a few dozen looks a piece and a split point,
-    // make such a cloud.
-    const size_t segs = geometry.segs.size(), splits = pass->Splits().size();
-    if (round > 0) {
-      AddHotPixelSplits(geometry, pass->Splits());
-    } else if (splits <= 256 * segs) {
-      AddHotPixelSplits(geometry, pass->Splits(), 64 * segs + 32 * splits);
-    }
+    // against the split points in the grid cells along its way), however densely the points lie
+    // about it: a piece left out keeps its place while the pieces split at a rounded point move,
+    // and where it runs almost along them it ends up on their other side for a long stretch, a
+    // crack in the result. Only a cloud of more than 256 split points a piece, as sizing by far
+    // more than a polygon's width makes, is left in the first pass to the passes that follow,
+    // which meet far fewer.
+    if (round > 0 || pass->Splits().size() <= 256 * geometry.segs.size()) AddHotPixelSplits(geometry, pass->Splits());
     if (pass->Splits().size() > splitLimit) return false;
     ApplySplits(geometry, pass->Splits());
   }

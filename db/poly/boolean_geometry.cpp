@@ -89,9 +89,9 @@ class HotPixels {
   }
 
   // Calls visit with every hot point whose pixel may meet the piece lo-hi (lo first in sweep
-  // order), and some more; the caller tests each exactly. Stops, giving false, when visit does.
+  // order), and some more; the caller tests each exactly.
   template <typename Visit>
-  bool ForEachNear(const Point& lo, const Point& hi, Visit visit) const {
+  void ForEachNear(const Point& lo, const Point& hi, Visit visit) const {
     const int32_t yMin = std::min(lo.y, hi.y), yMax = std::max(lo.y, hi.y);
     auto xLess = [](const Point& a, const Point& b) { return SweepLess(a, b); };
     auto yLess = [](const Point& a, const Point& b) { return YFirstLess(a, b); };
@@ -104,7 +104,8 @@ class HotPixels {
     const int64_t cells = (columnTo - columnFrom + 1) + (rowTo - rowFrom + 1);
     if (xTo - xFrom <= cells || yTo - yFrom <= cells) {
       const bool alongX = xTo - xFrom <= yTo - yFrom;
-      return std::all_of(alongX ? xFrom : yFrom, alongX ? xTo : yTo, visit);
+      std::for_each(alongX ? xFrom : yFrom, alongX ? xTo : yTo, visit);
+      return;
     }
     for (int64_t column = columnFrom; column <= columnTo; ++column) {
       // The piece's y over the column, widened by a unit for the pixels and the rounding.
@@ -114,12 +115,9 @@ class HotPixels {
       for (int64_t row = from; row <= to; ++row) {
         const auto cell = cells_.find(CellKey(column, row));
         if (cell == cells_.end()) continue;
-        for (uint32_t i = cell->second.first; i < cell->second.second; ++i) {
-          if (!visit(byCell_[i].second)) return false;
-        }
+        for (uint32_t i = cell->second.first; i < cell->second.second; ++i) visit(byCell_[i].second);
       }
     }
-    return true;
   }
 
  private:
@@ -167,22 +165,15 @@ class HotPixels {
 
 }  // namespace
 
-void AddHotPixelSplits(const SweepGeometry& geometry, std::vector<SweepSplit>& splits, size_t budget) {
+void AddHotPixelSplits(const SweepGeometry& geometry, std::vector<SweepSplit>& splits) {
   const HotPixels hot(geometry, splits);
   const std::vector<SweepSeg>& segs = geometry.segs;
-  const size_t rounded = splits.size();
-  size_t looked = 0;
   for (uint32_t i = 0; i < segs.size(); ++i) {
     const Point& lo = segs[i].Lo();
     const Point& hi = segs[i].Hi();
-    const bool done = hot.ForEachNear(lo, hi, [&](const Point& h) {
+    hot.ForEachNear(lo, hi, [&](const Point& h) {
       if (h != lo && h != hi && PassesThroughPixel(lo, hi, h)) splits.push_back(SweepSplit{i, h});
-      return ++looked <= budget;
     });
-    if (!done) {
-      splits.resize(rounded);
-      return;
-    }
   }
 }
 

@@ -339,24 +339,48 @@ void SweepPass::ApplySwap(const CreatedEvent& e) {
 }
 
 void SweepPass::FindCuts(const Point& p, uint32_t above) {
+  for (size_t i = 0; i < raisedCorners_.size();) {
+    if (raisedCorners_[i].second != p) {
+      ++i;
+      continue;
+    }
+    RingVertex* hole = raisedCorners_[i].first;
+    raisedCorners_.erase(raisedCorners_.begin() + ptrdiff_t(i));
+    CutFrom(hole, p, above);
+  }
   for (; holeCursor_ < holes_.size(); ++holeCursor_) {
     RingVertex* hole = holes_[holeCursor_];
     Point at(hole->x, hole->y);
     if (SweepLess(p, at)) break;
     // A hole that was never visited has no edge of any length.
-    cuts_.push_back(at == p ? CutFrom(hole, p, above) : HoleCut{hole, at, false});
+    if (at == p) {
+      CutFrom(hole, p, above);
+    } else {
+      cuts_.push_back(HoleCut{hole, at, at, false});
+    }
   }
 }
 
-// The first geometry straight above p: an edge that runs straight up from p, the bundle above
-// p's block at x, or the next event in p's column, whichever is lowest. A piece of another ring
-// at p, as a piece drawn into a rounded cut top that fell on the hole's corner, touches the
-// hole there: it is joined there too, since straight up may lead out of the region.
-HoleCut SweepPass::CutFrom(RingVertex* hole, const Point& p, uint32_t above) {
-  if (lastNew_ != ActiveList::kNil && list_[lastNew_].hi.x == p.x) return HoleCut{hole, p, true};
+// The cut from the hole's corner at p goes to the first geometry straight above p: the bundle
+// above p's block at x, or the next event in p's column, whichever is lowest. An edge of the
+// hole itself that runs straight up from p, as splitting an edge at a rounded point just above
+// the corner makes, raises the corner to its top. An edge of another ring that runs straight
+// up, or a piece of another ring at p, as a piece drawn into a rounded cut top that fell on
+// the hole's corner, touches the hole there: it is joined there, since straight up may lead
+// out of the region.
+void SweepPass::CutFrom(RingVertex* hole, const Point& p, uint32_t above) {
   const uint32_t holeRing = incidence_.empty() ? 0 : incidence_.front();
-  if (std::any_of(incidence_.begin(), incidence_.end(), [holeRing](uint32_t r) { return r != holeRing; }))
-    return HoleCut{hole, p, true};
+  const bool othersHere =
+      std::any_of(incidence_.begin(), incidence_.end(), [holeRing](uint32_t r) { return r != holeRing; });
+  const bool straightUp = lastNew_ != ActiveList::kNil && list_[lastNew_].hi.x == p.x;
+  if (straightUp && !othersHere) {
+    raisedCorners_.emplace_back(hole, list_[lastNew_].hi);
+    return;
+  }
+  if (straightUp || othersHere) {
+    cuts_.push_back(HoleCut{hole, p, p, true});
+    return;
+  }
   Point next;
   bool haveNext = PeekNextInColumn(p, next);
   if (above != ActiveList::kNil && list_[above].hi.x != list_[above].lo.x) {
@@ -366,11 +390,11 @@ HoleCut SweepPass::CutFrom(RingVertex* hole, const Point& p, uint32_t above) {
     if (!haveNext || Int128(next.y) * dx > yTimesDx) {
       Point top(p.x, int32_t(FloorDiv(2 * yTimesDx + dx, 2 * dx)));
       SplitMembersAt(above, top, yTimesDx % dx == 0 ? cutSplits_ : roundedCutSplits_);
-      return HoleCut{hole, top, true};
+      cuts_.push_back(HoleCut{hole, p, top, true});
+      return;
     }
   }
-  if (haveNext) return HoleCut{hole, next, true};
-  return HoleCut{hole, p, false};
+  cuts_.push_back(HoleCut{hole, p, haveNext ? next : p, haveNext});
 }
 
 bool SweepPass::PeekNextInColumn(const Point& p, Point& next) {

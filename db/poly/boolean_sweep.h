@@ -15,10 +15,12 @@ enum class SweepMode {
   kSelfCrossing,  // whether some ring meets itself other than at the vertex of two neighbours
 };
 
-// The cut of one hole: from its leftmost vertex straight up to top, the first geometry above.
-// Without a top nothing lies above, so the hole lies inside no ring.
+// The cut of one hole: from its corner straight up to top, the first geometry above. The corner
+// is the hole's leftmost vertex, or a point above it where splits gave the hole edges that run
+// straight up from there. Without a top nothing lies above, so the hole lies inside no ring.
 struct HoleCut {
   RingVertex* hole;
+  Point from;
   Point top;
   bool hasTop;
 };
@@ -112,7 +114,7 @@ class SweepPass {
   void SplitMembersAt(uint32_t b, const Point& at, std::vector<SweepSplit>& into);
   void ApplySwap(const CreatedEvent& e);
   void FindCuts(const Point& p, uint32_t above);
-  HoleCut CutFrom(RingVertex* hole, const Point& p, uint32_t above);
+  void CutFrom(RingVertex* hole, const Point& p, uint32_t above);
   bool PeekNextInColumn(const Point& p, Point& next);
   bool RingInChain(uint32_t ring, uint32_t chain) const;
   bool ShareRing(uint32_t a, uint32_t b) const;
@@ -157,4 +159,7 @@ class SweepPass {
   std::vector<SweepSplit> roundedCutSplits_;
   std::vector<HoleCut> cuts_;
   size_t holeCursor_ = 0;
+  // Holes whose corner lies higher up their own edges straight above their leftmost vertex, at
+  // the point given, which comes later in the same column.
+  std::vector<std::pair<RingVertex*, Point>> raisedCorners_;
 };

@@ -72,6 +72,7 @@ CutSplicer::CutSplicer(RingSet& set, const std::vector<HoleCut>& cuts) : set_(se
   std::vector<uint64_t> keys;
   for (const HoleCut& cut : cuts) {
     keys.push_back(SweepKey(PointOf(cut.hole)));
+    keys.push_back(SweepKey(cut.from));
     if (cut.hasTop) keys.push_back(SweepKey(cut.top));
   }
   std::sort(keys.begin(), keys.end());
@@ -90,8 +91,8 @@ CutSplicer::CutSplicer(RingSet& set, const std::vector<HoleCut>& cuts) : set_(se
   }
   set.ClearVertexFlags(kVertexVisited);
   for (const HoleCut& cut : cuts) {
-    if (!cut.hasTop || cut.top == PointOf(cut.hole)) continue;
-    entries_.push_back(Entry{SweepKey(PointOf(cut.hole)), nullptr, 0});
+    if (!cut.hasTop || cut.top == cut.from) continue;
+    entries_.push_back(Entry{SweepKey(cut.from), nullptr, 0});
     entries_.push_back(Entry{SweepKey(cut.top), nullptr, 0});
   }
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -205,8 +206,7 @@ void CutSplicer::Splice(const Entry& bottom, const Entry& top) {
 }
 
 void CutSplicer::Apply(const HoleCut& cut) {
-  uint64_t bottomKey = SweepKey(PointOf(cut.hole));
-  const Entry* hole = Find(bottomKey, cut.hole);
+  const Entry* hole = Find(SweepKey(PointOf(cut.hole)), cut.hole);
   if (!hole || (cut.hole->flags & kVertexDeleted)) return;
   uint32_t holeClass = ClassOf(hole->ring);
   if (!cut.hasTop) {
@@ -214,7 +214,8 @@ void CutSplicer::Apply(const HoleCut& cut) {
     if (size_[holeClass] == 1) DeleteRing(cut.hole);
     return;
   }
-  if (cut.top == PointOf(cut.hole)) {
+  const uint64_t bottomKey = SweepKey(cut.from);
+  if (cut.top == cut.from) {
     Pinch(bottomKey, holeClass);
     return;
   }

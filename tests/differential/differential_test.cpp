@@ -99,6 +99,18 @@ TEST(EditDifferential, ShrinkingByHalfTheBoxAnswersEmptyWithoutASweep) {
   EXPECT_TRUE(outcome.result.empty());
 }
 
+// Keyholes grown until the hole closes: crossings lie densely about the closing hole, and every
+// piece near them must still be drawn into the rounded ones, or cracks stay along the former
+// cut and hole.
+TEST(EditDifferential, GrownKeyholesKeepTheOracle) {
+  for (const auto& [seed, amount] : {std::pair<uint64_t, int32_t>{5164, 2062}}) {
+    for (const EditCase& edit : CasesOfSeed(seed, 10000)) {
+      if (edit.op != EditOp::kSize || edit.amount != amount) continue;
+      EXPECT_EQ(RunCase(edit).failure, "") << "seed " << seed;
+    }
+  }
+}
+
 TEST(EditDifferential, PeerFindsNoFaultInMergeAndSubtract) { ExpectPeerFindsNoFault("merge,subtract"); }
 TEST(EditDifferential, PeerFindsNoFaultInSizing) { ExpectPeerFindsNoFault("size"); }
 
@@ -148,6 +160,16 @@ TEST_F(EditOracleTest, MergeAndSubtractMustFollowTheirRule) {
   const Ring united{{0, 0}, {100, 0}, {100, 50}, {150, 50}, {150, 150}, {50, 150}, {50, 100}, {0, 100}};
   EXPECT_EQ(OracleFailure(merge, {united}), "");
   EXPECT_NE(OracleFailure(merge, {Square(0, 100)}), "");
+  // A keyhole merged: its hole must come back cut open into the outline, never as a clockwise
+  // ring of its own, which the command would store as a filled polygon.
+  merge.input = {
+      {{0, 0}, {300, 0}, {300, 300}, {0, 300}, {0, 0}, {100, 100}, {100, 200}, {200, 200}, {200, 100}, {100, 100}}};
+  Ring hole = Square(100, 200);
+  std::reverse(hole.begin(), hole.end());
+  EXPECT_NE(OracleFailure(merge, {Square(0, 300), hole}), "");
+  const Ring cut{{0, 0},     {300, 0},   {300, 300}, {100, 300}, {100, 200},
+                 {200, 200}, {200, 100}, {100, 100}, {100, 300}, {0, 300}};
+  EXPECT_EQ(OracleFailure(merge, {cut}), "");
   EditCase subtract;
   subtract.op = EditOp::kSubtract;
   subtract.input = {Square(0, 100)};

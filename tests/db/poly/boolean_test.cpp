@@ -263,6 +263,27 @@ TEST(RingSetBoolean, RoundedCrossingsTurnNoTipInsideOut) {
   EXPECT_GT(TwiceArea(result[0]), 0);
 }
 
+// The same fault where the tip lies beside a dense cloud of crossings: two thin pieces share an
+// edge that a thin triangle's edges cross at two neighbouring grid points, and far away a
+// lattice of slanted bars crosses itself some 10,000 times within a few hundred units. However
+// densely the split points lie elsewhere, the first pass must draw the tip's edges into the
+// rounded crossings, or the tip turns inside out and leaves a hole.
+TEST(RingSetBoolean, RoundedCrossingsTurnNoTipInsideOutBesideADenseCloudOfCrossings) {
+  std::vector<Operand> input = {
+      {{{537, 2388}, {1976, 912}, {546, 2398}}},
+      {{{1936, 873}, {1976, 912}, {537, 2388}, {497, 2349}}},
+      {{{589, 2343}, {1667, 585}, {1687, 598}}},
+  };
+  for (int32_t i = 0; i < 50; ++i) {
+    const int32_t at = 2 * i - 50;
+    input.push_back({{{999000, at}, {1001000, at + 1}, {1001000, at + 5}, {999000, at + 4}}});
+    input.push_back({{{1000000 + at, -1000}, {1000004 + at, -1000}, {1000005 + at, 1000}, {1000001 + at, 1000}}});
+  }
+  const std::vector<Ring> result = RunOp(input, kBooleanMergeNonZero);
+  EXPECT_EQ(result.size(), 2u);
+  for (const Ring& ring : result) EXPECT_GT(TwiceArea(ring), 0);
+}
+
 struct TableCase {
   const char* name;
   std::vector<Operand> input;
@@ -371,6 +392,33 @@ TEST(RingSetBoolean, CutHolesJoinsAHoleWhereAnotherRingReachesItsCorner) {
   filled.Boolean(nullptr, kBooleanCutHoles, false);
   for (const Ring& ring : ExtractRings(filled)) EXPECT_GT(TwiceArea(ring), 0);
   ExpectClean(ExtractRings(filled), true);
+}
+
+// Two rings filled and cut open as Merge does: the cut from one hole's corner meets the outline
+// 1.1 units up and is rounded to the grid point one unit up, and the hole's edge, drawn into that
+// point, then runs straight up from the corner. The cut must start from the top of that edge,
+// or the hole is left a clockwise ring of its own, which Merge would store as a filled polygon.
+TEST(RingSetBoolean, CutHolesStartsAtTheTopOfAHoleEdgeThatRunsStraightUp) {
+  RingSet set, filled;
+  AddRing(set, {{0, 0}, {18755, 1483}, {-24531, -6320}, {1090, -3518}, {-25688, -7764}});
+  AddRing(set, {{16293, 36461},
+                {1824, 13761},
+                {-15719, -5614},
+                {4459, 16573},
+                {-13406, -59672},
+                {15516, 1570},
+                {-6983, -46755},
+                {26563, 24813},
+                {-4273, -43155},
+                {38635, 25895}});
+  set.FilledRegion(filled);
+  const double area = Area(ExtractRings(filled));
+  filled.Boolean(nullptr, kBooleanCutHoles, false);
+  const std::vector<Ring> rings = ExtractRings(filled);
+  for (const Ring& ring : rings) EXPECT_GT(TwiceArea(ring), 0);
+  // Rounding moves the edges near the cut tops by less than a unit.
+  EXPECT_NEAR(Area(rings), area, 1e-6 * area);
+  ExpectClean(rings, true);
 }
 
 TEST(RingSetBoolean, SplitCrossingsAddsTheCrossingsAsVertices) {
