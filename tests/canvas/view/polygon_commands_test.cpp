@@ -160,7 +160,7 @@ TEST(EditCommands, AnEngineThatGivesUpReportsItAndChangesNothing) {
   EXPECT_EQ(SubtractPolygons(t.Target()).errorLine, tooComplex);
   EXPECT_EQ(t.edit.selectionRing.VertexCount(), 4u);
   EXPECT_EQ(t.Dump(), before);
-  EXPECT_EQ(t.lib.flags, 0u);
+  EXPECT_EQ(t.lib.Flags(), 0u);
 }
 
 TEST(ReshapeSelection, SizingFlipsRotateAndSnap) {
