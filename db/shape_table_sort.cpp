@@ -1,14 +1,15 @@
-// The sort of a shape table's entries into SortsBefore order, the order in which a cell data
-// file lists its shape groups and their positions.
+// The sort of a shape table's entries into the order in which a cell data file lists its shape
+// groups and their positions, and of its records into DBPolygon::Compare order.
 //
-// A most-significant-digit radix sort on the key bytes: 8 of kindAndCount, 8 of firstWords,
-// then 8 of the position (x, then y, biased), which decide only between entries whose key
-// holds the whole record; entries with records of their own are ordered by SortsBefore from
-// the position bytes on. Each step takes the first byte in which the run differs and splits
-// the run on it and the byte after it (16 bits), with as many buckets as the values in the run
-// span, so that a layer of shapes of a few thousand sizes is split by size in one step. Where a
-// comparison sort pays a mispredicted branch at every level, this moves each entry about once
-// per step. Identical shapes end up next to each other as the comparison sort puts them.
+// A most-significant-digit radix sort on key bytes. An entry's key is 32 bytes: 8 of
+// kindAndCount, 16 of its record's words or its record's rank (RankRecords) and 8 of the
+// position (x, then y, biased); it says everything, so that entries are never ordered through
+// their records. A record key is 24 bytes of kindAndCount and words, and records that agree in
+// them are ordered by DBPolygon::Compare. Each step takes the first byte in which the run differs and
+// splits the run on it and the byte after it (16 bits), with as many buckets as the values in the
+// run span, so that a layer of shapes of a few thousand sizes is split by size in one step.
+// Where a comparison sort pays a mispredicted branch at every level, this moves each entry
+// about once per step.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr uint32_t kSignBias = 0x80000000u;
-constexpr int kRecordKeyBytes = 16;
-constexpr int kKeyBytes = 24;
 // Runs this short are finished by insertion sort.
 constexpr size_t kInsertionSortRun = 24;
 // Runs longer than the scratch limit are split in place rather than through the scratch
@@ -29,31 +28,25 @@ constexpr size_t kMaxScratchEntries = size_t(1) << 20;
 constexpr size_t kKeptScratchEntries = size_t(1) << 16;
 size_t gScratchLimit = kMaxScratchEntries;
 
-template <typename E>
-uint64_t KeyWord(const E& e, int word) {
-  if (word == 0) return e.kindAndCount;
-  if (word == 1) return e.firstWords;
-  return (uint64_t(uint32_t(e.x) ^ kSignBias) << 32) | (uint32_t(e.y) ^ kSignBias);
-}
-
-// The first key byte from `byte` on in which the entries of the run differ; kKeyBytes when
-// they agree in all.
-template <typename E>
+// The first key byte from `byte` on in which the entries of the run differ; Order::kKeyBytes
+// when they agree in all.
+template <typename Order, typename E>
 int FirstVaryingByte(const E* begin, const E* end, int byte) {
-  for (int word = byte / 8; word < kKeyBytes / 8; ++word) {
-    uint64_t first = KeyWord(*begin, word);
+  for (int word = byte / 8; word * 8 < Order::kKeyBytes; ++word) {
+    uint64_t first = Order::Word(*begin, word);
     uint64_t differ = 0;
-    for (const E* e = begin + 1; e != end; ++e) differ |= KeyWord(*e, word) ^ first;
+    for (const E* e = begin + 1; e != end; ++e) differ |= Order::Word(*e, word) ^ first;
     // Bytes of this word before `byte` are already equal within the run.
     if (word == byte / 8) differ &= ~uint64_t(0) >> (8 * (byte % 8));
     if (differ != 0) return word * 8 + __builtin_clzll(differ) / 8;
   }
-  return kKeyBytes;
+  return Order::kKeyBytes;
 }
 
-// The digit that splits a run: `bytes` key bytes from a first byte, read from KeyWord(word) by
+// The digit that splits a run: `bytes` key bytes from a first byte, read from Order::Word by
 // shift and mask, less `low`, the smallest value in the run, which gives buckets 0 to
 // `buckets` - 1.
+template <typename Order>
 struct Digit {
   int word;
   int shift;
@@ -64,16 +57,16 @@ struct Digit {
 
   template <typename E>
   uint32_t Of(const E& e) const {
-    return (uint32_t(KeyWord(e, word) >> shift) & mask) - low;
+    return (uint32_t(Order::Word(e, word) >> shift) & mask) - low;
   }
 };
 
 // Two bytes when they lie in one word and their values span few enough buckets for the run,
 // else one.
-template <typename E>
-Digit DigitAt(const E* begin, const E* end, int byte) {
+template <typename Order, typename E>
+Digit<Order> DigitAt(const E* begin, const E* end, int byte) {
   for (int bytes = byte % 8 == 7 ? 1 : 2;; bytes = 1) {
-    Digit d{byte / 8, 64 - 8 * (byte % 8 + bytes), (uint32_t(1) << (8 * bytes)) - 1, 0, 0, bytes};
+    Digit<Order> d{byte / 8, 64 - 8 * (byte % 8 + bytes), (uint32_t(1) << (8 * bytes)) - 1, 0, 0, bytes};
     uint32_t low = d.mask, high = 0;
     for (const E* e = begin; e != end; ++e) {
       uint32_t v = d.Of(*e);
@@ -96,7 +89,7 @@ void InsertionSort(E* begin, E* end, Less less) {
   }
 }
 
-template <typename E, typename Less>
+template <typename E, typename Order>
 class RadixSorter {
  public:
   void Sort(E* begin, E* end) {
@@ -114,17 +107,15 @@ class RadixSorter {
   // steps above this one, picks the bucket bounds of this step.
   void Sort(E* begin, E* end, int byte, size_t depth) {
     if (size_t(end - begin) <= kInsertionSortRun) {
-      InsertionSort(begin, end, Less());
+      InsertionSort(begin, end, Order());
       return;
     }
-    byte = FirstVaryingByte(begin, end, byte);
-    // Records of their own may differ where the key bytes agree.
-    if (byte >= kRecordKeyBytes && begin->record) {
-      std::sort(begin, end, Less());
+    byte = FirstVaryingByte<Order>(begin, end, byte);
+    if (byte == Order::kKeyBytes) {
+      Order::SortTies(begin, end);
       return;
     }
-    if (byte == kKeyBytes) return;
-    Digit digit = DigitAt(begin, end, byte);
+    Digit<Order> digit = DigitAt<Order>(begin, end, byte);
     std::vector<uint32_t>& bounds = bounds_[depth];
     bounds.assign(digit.buckets + 1, 0);
     for (const E* e = begin; e != end; ++e) ++bounds[digit.Of(*e) + 1];
@@ -136,7 +127,7 @@ class RadixSorter {
   }
 
   // Moves every entry into its bucket; bucket b takes [bounds[b], bounds[b + 1]).
-  void Distribute(E* begin, E* end, const Digit& digit, const std::vector<uint32_t>& bounds) {
+  void Distribute(E* begin, E* end, const Digit<Order>& digit, const std::vector<uint32_t>& bounds) {
     size_t n = size_t(end - begin);
     std::vector<uint32_t>& next = next_;
     next.assign(bounds.begin(), bounds.end() - 1);
@@ -164,25 +155,69 @@ class RadixSorter {
   std::vector<E> scratch_;
   // Per depth of the recursion (each step takes at least one key byte), the bucket bounds of
   // its step; and the free slot of each bucket while a step distributes.
-  std::vector<std::vector<uint32_t>> bounds_ = std::vector<std::vector<uint32_t>>(kKeyBytes);
+  std::vector<std::vector<uint32_t>> bounds_ = std::vector<std::vector<uint32_t>>(Order::kKeyBytes);
   std::vector<uint32_t> next_;
 };
 
 }  // namespace
 
+// Entries are ordered by their key alone: entries that agree in every key byte are equal.
+struct ShapeTable::EntryOrder {
+  static constexpr int kKeyBytes = 32;
+
+  static uint64_t Word(const Entry& e, int word) {
+    if (word == 0) return e.kindAndCount;
+    if (word == 1) return e.firstWords;
+    if (word == 2) return e.moreWords;
+    return (uint64_t(uint32_t(e.x) ^ kSignBias) << 32) | (uint32_t(e.y) ^ kSignBias);
+  }
+  bool operator()(const Entry& a, const Entry& b) const {
+    for (int word = 0; word * 8 < kKeyBytes; ++word) {
+      uint64_t wa = Word(a, word), wb = Word(b, word);
+      if (wa != wb) return wa < wb;
+    }
+    return false;
+  }
+  static void SortTies(Entry*, Entry*) {}
+};
+
+// Record keys that agree in their key bytes are ordered by their records, then by index.
+struct ShapeTable::RecordOrder {
+  static constexpr int kKeyBytes = 24;
+
+  static uint64_t Word(const RecordKey& k, int word) {
+    return word == 0 ? k.kindAndCount : word == 1 ? k.firstWords : k.moreWords;
+  }
+  bool operator()(const RecordKey& a, const RecordKey& b) const {
+    if (a.kindAndCount != b.kindAndCount) return a.kindAndCount < b.kindAndCount;
+    if (a.firstWords != b.firstWords) return a.firstWords < b.firstWords;
+    if (a.moreWords != b.moreWords) return a.moreWords < b.moreWords;
+    int order = DBPolygon::Compare(*a.record, *b.record);
+    return order != 0 ? order < 0 : a.index < b.index;
+  }
+  static void SortTies(RecordKey* begin, RecordKey* end) { std::sort(begin, end, RecordOrder()); }
+};
+
 void ShapeTable::LimitSortScratch(size_t entries) { gScratchLimit = entries ? entries : kMaxScratchEntries; }
 
 namespace {
 // Kept between tables: an import sorts a table per layer of every cell.
-template <typename E, typename Less>
-RadixSorter<E, Less>& Sorter() {
-  static RadixSorter<E, Less> sorter;
+template <typename E, typename Order>
+RadixSorter<E, Order>& Sorter() {
+  static RadixSorter<E, Order> sorter;
   return sorter;
 }
 }  // namespace
 
 void ShapeTable::SortEntries() {
-  if (!entries_.empty()) Sorter<Entry, SortsBefore>().Sort(entries_.data(), entries_.data() + entries_.size());
+  if (!entries_.empty()) Sorter<Entry, EntryOrder>().Sort(entries_.data(), entries_.data() + entries_.size());
 }
 
-void ShapeTable::ReleaseSortScratch() { Sorter<Entry, SortsBefore>().Release(); }
+void ShapeTable::SortRecordKeys(std::vector<RecordKey>& keys) {
+  if (!keys.empty()) Sorter<RecordKey, RecordOrder>().Sort(keys.data(), keys.data() + keys.size());
+}
+
+void ShapeTable::ReleaseSortScratch() {
+  Sorter<Entry, EntryOrder>().Release();
+  Sorter<RecordKey, RecordOrder>().Release();
+}

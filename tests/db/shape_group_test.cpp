@@ -346,14 +346,17 @@ TEST_F(ShapeGroupTest, ImportTableWritesAndMovesToListsLikeTheGroupsItStandsFor)
 }
 
 TEST_F(ShapeGroupTest, ImportTableOrdersLongRecordsAlikeInTheirLeadingValuesLikeTheList) {
-  // Staircases whose first two values agree and whose later ones differ, at one position: the
-  // table's key cannot tell them apart, only their records can.
+  // Staircases whose first values agree and whose later ones differ, at one position: with six
+  // vertices the table's key holds them whole, with eight it holds their first four values and
+  // only their records tell them apart.
   std::mt19937 rng(5);
   ShapeTable table;
   ShapeGroupList groups;
   for (int s = 0; s < 300; ++s) {
     int32_t step = 10 * int32_t(1 + rng() % 20), top = 30 + 10 * int32_t(rng() % 20);
     Points stairs = {{0, 0}, {10, 0}, {10, 20}, {step, 20}, {step, top}, {0, top}};
+    if (rng() % 2)
+      stairs = {{0, 0}, {10, 0}, {10, 20}, {30, 20}, {30, 40}, {30 + step, 40}, {30 + step, 40 + top}, {0, 40 + top}};
     table.Add(Compressed(stairs), 7, 7);
     groups.Append(Compressed(stairs))->AppendPosition(7, 7);
   }
