@@ -28,32 +28,18 @@ constexpr size_t kMaxScratchEntries = size_t(1) << 20;
 constexpr size_t kKeptScratchEntries = size_t(1) << 16;
 size_t gScratchLimit = kMaxScratchEntries;
 
-// The first key byte from `byte` on in which the entries of the run differ; Order::kKeyBytes
-// when they agree in all.
-template <typename Order, typename E>
-int FirstVaryingByte(const E* begin, const E* end, int byte) {
-  for (int word = byte / 8; word * 8 < Order::kKeyBytes; ++word) {
-    uint64_t first = Order::Word(*begin, word);
-    uint64_t differ = 0;
-    for (const E* e = begin + 1; e != end; ++e) differ |= Order::Word(*e, word) ^ first;
-    // Bytes of this word before `byte` are already equal within the run.
-    if (word == byte / 8) differ &= ~uint64_t(0) >> (8 * (byte % 8));
-    if (differ != 0) return word * 8 + __builtin_clzll(differ) / 8;
-  }
-  return Order::kKeyBytes;
-}
-
-// The digit that splits a run: `bytes` key bytes from a first byte, read from Order::Word by
+// The digit that splits a run: `bytes` key bytes from key byte `byte`, read from Order::Word by
 // shift and mask, less `low`, the smallest value in the run, which gives buckets 0 to
 // `buckets` - 1.
 template <typename Order>
 struct Digit {
+  int byte;
+  int bytes;
   int word;
   int shift;
   uint32_t mask;
   uint32_t low;
   uint32_t buckets;
-  int bytes;
 
   template <typename E>
   uint32_t Of(const E& e) const {
@@ -61,30 +47,43 @@ struct Digit {
   }
 };
 
-// Two bytes when they lie in one word and their values span few enough buckets for the run,
-// else one.
+// The digit at the first key byte from `byte` on in which the entries of the run differ: two
+// bytes when they lie in one word and their values span few enough buckets for the run, else
+// one. False when the entries agree in every key byte. One pass per key word: the smallest and
+// the largest word of the run differ first where the run does, and their digits bound the
+// run's.
 template <typename Order, typename E>
-Digit<Order> DigitAt(const E* begin, const E* end, int byte) {
-  for (int bytes = byte % 8 == 7 ? 1 : 2;; bytes = 1) {
-    Digit<Order> d{byte / 8, 64 - 8 * (byte % 8 + bytes), (uint32_t(1) << (8 * bytes)) - 1, 0, 0, bytes};
-    uint32_t low = d.mask, high = 0;
-    for (const E* e = begin; e != end; ++e) {
-      uint32_t v = d.Of(*e);
-      low = std::min(low, v);
-      high = std::max(high, v);
+bool FindDigit(const E* begin, const E* end, int byte, Digit<Order>& digit) {
+  const size_t n = size_t(end - begin);
+  for (int word = byte / 8; word * 8 < Order::kKeyBytes; ++word) {
+    uint64_t lo = Order::Word(*begin, word), hi = lo;
+    for (const E* e = begin + 1; e != end; ++e) {
+      const uint64_t w = Order::Word(*e, word);
+      lo = std::min(lo, w);
+      hi = std::max(hi, w);
     }
-    d.low = low;
-    d.buckets = high - low + 1;
-    if (bytes == 1 || d.buckets <= 4 * size_t(end - begin) + 256) return d;
+    if (lo == hi) continue;
+    const int first = __builtin_clzll(lo ^ hi) / 8;
+    for (int bytes = first == 7 ? 1 : 2;; bytes = 1) {
+      const int shift = 64 - 8 * (first + bytes);
+      const uint32_t mask = (uint32_t(1) << (8 * bytes)) - 1;
+      const uint32_t low = uint32_t(lo >> shift) & mask, high = uint32_t(hi >> shift) & mask;
+      if (bytes == 1 || high - low < 4 * n + 256) {
+        digit = {word * 8 + first, bytes, word, shift, mask, low, high - low + 1};
+        return true;
+      }
+    }
   }
+  return false;
 }
 
-template <typename E, typename Less>
-void InsertionSort(E* begin, E* end, Less less) {
+// Sorts a run whose entries agree in the key words before fromWord.
+template <typename Order, typename E>
+void InsertionSort(E* begin, E* end, int fromWord) {
   for (E* i = begin + 1; i < end; ++i) {
     E moving = *i;
     E* j = i;
-    for (; j != begin && less(moving, *(j - 1)); --j) *j = *(j - 1);
+    for (; j != begin && Order::Less(moving, *(j - 1), fromWord); --j) *j = *(j - 1);
     *j = moving;
   }
 }
@@ -107,22 +106,23 @@ class RadixSorter {
   // steps above this one, picks the bucket bounds of this step.
   void Sort(E* begin, E* end, int byte, size_t depth) {
     if (size_t(end - begin) <= kInsertionSortRun) {
-      InsertionSort(begin, end, Order());
+      InsertionSort<Order>(begin, end, byte / 8);
       return;
     }
-    byte = FirstVaryingByte<Order>(begin, end, byte);
-    if (byte == Order::kKeyBytes) {
+    Digit<Order> digit;
+    if (!FindDigit(begin, end, byte, digit)) {
       Order::SortTies(begin, end);
       return;
     }
-    Digit<Order> digit = DigitAt<Order>(begin, end, byte);
     std::vector<uint32_t>& bounds = bounds_[depth];
     bounds.assign(digit.buckets + 1, 0);
     for (const E* e = begin; e != end; ++e) ++bounds[digit.Of(*e) + 1];
     for (uint32_t b = 1; b <= digit.buckets; ++b) bounds[b] += bounds[b - 1];
     Distribute(begin, end, digit, bounds);
     for (uint32_t b = 0; b < digit.buckets; ++b) {
-      if (bounds[b + 1] - bounds[b] > 1) Sort(begin + bounds[b], begin + bounds[b + 1], byte + digit.bytes, depth + 1);
+      if (bounds[b + 1] - bounds[b] > 1) {
+        Sort(begin + bounds[b], begin + bounds[b + 1], digit.byte + digit.bytes, depth + 1);
+      }
     }
   }
 
@@ -171,8 +171,8 @@ struct ShapeTable::EntryOrder {
     if (word == 2) return e.moreWords;
     return (uint64_t(uint32_t(e.x) ^ kSignBias) << 32) | (uint32_t(e.y) ^ kSignBias);
   }
-  bool operator()(const Entry& a, const Entry& b) const {
-    for (int word = 0; word * 8 < kKeyBytes; ++word) {
+  static bool Less(const Entry& a, const Entry& b, int fromWord) {
+    for (int word = fromWord; word * 8 < kKeyBytes; ++word) {
       uint64_t wa = Word(a, word), wb = Word(b, word);
       if (wa != wb) return wa < wb;
     }
@@ -188,14 +188,17 @@ struct ShapeTable::RecordOrder {
   static uint64_t Word(const RecordKey& k, int word) {
     return word == 0 ? k.kindAndCount : word == 1 ? k.firstWords : k.moreWords;
   }
-  bool operator()(const RecordKey& a, const RecordKey& b) const {
-    if (a.kindAndCount != b.kindAndCount) return a.kindAndCount < b.kindAndCount;
-    if (a.firstWords != b.firstWords) return a.firstWords < b.firstWords;
-    if (a.moreWords != b.moreWords) return a.moreWords < b.moreWords;
+  static bool Less(const RecordKey& a, const RecordKey& b, int fromWord) {
+    for (int word = fromWord; word * 8 < kKeyBytes; ++word) {
+      uint64_t wa = Word(a, word), wb = Word(b, word);
+      if (wa != wb) return wa < wb;
+    }
     int order = DBPolygon::Compare(*a.record, *b.record);
     return order != 0 ? order < 0 : a.index < b.index;
   }
-  static void SortTies(RecordKey* begin, RecordKey* end) { std::sort(begin, end, RecordOrder()); }
+  static void SortTies(RecordKey* begin, RecordKey* end) {
+    std::sort(begin, end, [](const RecordKey& a, const RecordKey& b) { return Less(a, b, kKeyBytes / 8); });
+  }
 };
 
 void ShapeTable::LimitSortScratch(size_t entries) { gScratchLimit = entries ? entries : kMaxScratchEntries; }
