@@ -9,8 +9,10 @@
 
 #include "db/db_polygon.h"
 #include "db/error.h"
+#include "db/layout_limits.h"
 #include "db/library.h"
 #include "db/numeric.h"
+#include "db/poly/point_ring.h"
 #include "db/poly/ring_set.h"
 #include "db/trans.h"
 
@@ -101,6 +103,22 @@ uint32_t Cell::AddImportedPolygon(RingSet& rings, LayerKey key, ImportedShape& s
   CheckShapeLayer(key);
   DBPolygonPtr record = CompressRing(rings, FirstRing(rings), shape.origin);
   ringBox = ShapeBox(*record, shape.origin.x, shape.origin.y);
+  uint32_t kind = record->Kind();
+  shape.table = &importShapes[key];
+  shape.entry = shape.table->Add(std::move(record), shape.origin.x, shape.origin.y);
+  GrowBox(box, ringBox);
+  return kind;
+}
+
+uint32_t Cell::AddImportedRing(const Point* points, uint32_t n, const PointRingSurvey& survey, LayerKey key,
+                               ImportedShape& shape, Box& ringBox) {
+  assert(survey.clean);
+  CheckShapeLayer(key);
+  uint32_t origin;
+  DBPolygonPtr record = DBPolygon::Compress(points, n, survey.lowestLeft, survey.clockwise, origin);
+  shape.origin = points[origin];
+  // Within 32 bits the record decodes to the points themselves.
+  ringBox = ShapeExtentFits(survey.box) ? survey.box : ShapeBox(*record, shape.origin.x, shape.origin.y);
   uint32_t kind = record->Kind();
   shape.table = &importShapes[key];
   shape.entry = shape.table->Add(std::move(record), shape.origin.x, shape.origin.y);
