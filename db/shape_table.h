@@ -80,6 +80,14 @@ class ShapeTable {
     int32_t x;
     int32_t y;
   };
+  // Consecutive entries of one record, as a repetition adds them: begin and count in entries_.
+  struct Run {
+    uint64_t kindAndCount;
+    uint64_t firstWords;
+    uint64_t moreWords;
+    uint32_t begin;
+    uint32_t count;
+  };
   // A record of records_ with the words of its key, for ranking.
   struct RecordKey {
     uint64_t kindAndCount;
@@ -88,9 +96,10 @@ class ShapeTable {
     const DBPolygon* record;
     uint32_t index;
   };
-  // The orders of the radix sort (shape_table_sort.cpp): of entries by their key alone, of
-  // record keys by their key and then by their records.
+  // The orders of the radix sort (shape_table_sort.cpp): of entries by their key alone, of runs
+  // by their key, of record keys by their key and then by their records.
   struct EntryOrder;
+  struct RunOrder;
   struct RecordOrder;
 
   // Buffers of tables that went away, for the next tables: an import makes and drops a table
@@ -105,8 +114,13 @@ class ShapeTable {
   void TakeSpareBuffers();
   void ReturnBuffers();
 
-  // Sorts the entries by their key (shape_table_sort.cpp).
+  // Sorts the entries by their key (shape_table_sort.cpp): the runs of one record each when
+  // they are few, else the entries themselves.
   void SortEntries();
+  void SortRuns(std::vector<Run>& runs);
+  static bool SameRun(const Run& run, const Entry& e);
+  // Sorts entries of one record by position.
+  static void SortByPosition(Entry* begin, Entry* end);
   // Sorts keys by DBPolygon::Compare of their records, then by index (shape_table_sort.cpp).
   static void SortRecordKeys(std::vector<RecordKey>& keys);
   static void ReleaseSortScratch();

@@ -161,9 +161,11 @@ class RadixSorter {
 
 }  // namespace
 
-// Entries are ordered by their key alone: entries that agree in every key byte are equal.
+// Entries are ordered by their key alone. The radix sort splits them by their records' bytes;
+// the positions of each record are ordered apart, as one number each.
 struct ShapeTable::EntryOrder {
-  static constexpr int kKeyBytes = 32;
+  static constexpr int kKeyBytes = 24;
+  static constexpr int kWords = 4;
 
   static uint64_t Word(const Entry& e, int word) {
     if (word == 0) return e.kindAndCount;
@@ -172,14 +174,47 @@ struct ShapeTable::EntryOrder {
     return (uint64_t(uint32_t(e.x) ^ kSignBias) << 32) | (uint32_t(e.y) ^ kSignBias);
   }
   static bool Less(const Entry& a, const Entry& b, int fromWord) {
+    for (int word = fromWord; word < kWords; ++word) {
+      uint64_t wa = Word(a, word), wb = Word(b, word);
+      if (wa != wb) return wa < wb;
+    }
+    return false;
+  }
+  static void SortTies(Entry* begin, Entry* end) { SortByPosition(begin, end); }
+};
+
+// Runs are ordered by their records' bytes; runs of one record go together in any order.
+struct ShapeTable::RunOrder {
+  static constexpr int kKeyBytes = 24;
+
+  static uint64_t Word(const Run& r, int word) {
+    return word == 0 ? r.kindAndCount : word == 1 ? r.firstWords : r.moreWords;
+  }
+  static bool Less(const Run& a, const Run& b, int fromWord) {
     for (int word = fromWord; word * 8 < kKeyBytes; ++word) {
       uint64_t wa = Word(a, word), wb = Word(b, word);
       if (wa != wb) return wa < wb;
     }
     return false;
   }
-  static void SortTies(Entry*, Entry*) {}
+  static void SortTies(Run*, Run*) {}
 };
+
+void ShapeTable::SortByPosition(Entry* begin, Entry* end) {
+  if (size_t(end - begin) <= kInsertionSortRun) {
+    InsertionSort<EntryOrder>(begin, end, 3);
+    return;
+  }
+  static std::vector<uint64_t> positions;
+  positions.clear();
+  for (const Entry* e = begin; e != end; ++e) positions.push_back(EntryOrder::Word(*e, 3));
+  std::sort(positions.begin(), positions.end());
+  for (Entry* e = begin; e != end; ++e) {
+    const uint64_t p = positions[size_t(e - begin)];
+    e->x = int32_t(uint32_t(p >> 32) ^ kSignBias);
+    e->y = int32_t(uint32_t(p) ^ kSignBias);
+  }
+}
 
 // Record keys that agree in their key bytes are ordered by their records, then by index.
 struct ShapeTable::RecordOrder {
@@ -212,8 +247,70 @@ RadixSorter<E, Order>& Sorter() {
 }
 }  // namespace
 
+namespace {
+// Sorting the runs rather than the entries pays when a run holds this many entries on average;
+// the first kRunSample entries of a table stand for it.
+constexpr size_t kEntriesPerRun = 2;
+constexpr size_t kRunSample = 256;
+// The buffer that the entries are gathered into, which then takes the place of theirs: kept for
+// the next tables up to kKeptScratchEntries.
+template <typename E>
+std::vector<E>& Gathered() {
+  static std::vector<E> entries;
+  return entries;
+}
+}  // namespace
+
+bool ShapeTable::SameRun(const Run& run, const Entry& e) {
+  return run.kindAndCount == e.kindAndCount && run.firstWords == e.firstWords && run.moreWords == e.moreWords;
+}
+
 void ShapeTable::SortEntries() {
-  if (!entries_.empty()) Sorter<Entry, EntryOrder>().Sort(entries_.data(), entries_.data() + entries_.size());
+  if (entries_.empty()) return;
+  // The shapes of a repetition come as one run of their record: a file that repeats its shapes
+  // has few runs to sort, most of them as long as their groups. Whether a table is made so its
+  // first entries tell.
+  std::vector<Run>& runs = Gathered<Run>();
+  runs.clear();
+  const size_t n = entries_.size();
+  const size_t sample = std::min(n, kRunSample);
+  size_t i = 0;
+  for (; i < n; ++i) {
+    if (i == sample && runs.size() * kEntriesPerRun > sample) break;
+    const Entry& e = entries_[i];
+    if (!runs.empty() && SameRun(runs.back(), e)) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({e.kindAndCount, e.firstWords, e.moreWords, uint32_t(i), 1});
+    }
+  }
+  if (i == n && n <= gScratchLimit && runs.size() * kEntriesPerRun <= n) {
+    SortRuns(runs);
+  } else {
+    Sorter<Entry, EntryOrder>().Sort(entries_.data(), entries_.data() + n);
+  }
+}
+
+// The runs in order, their entries gathered behind one another, each record's by position.
+void ShapeTable::SortRuns(std::vector<Run>& runs) {
+  Sorter<Run, RunOrder>().Sort(runs.data(), runs.data() + runs.size());
+  std::vector<Entry>& gathered = Gathered<Entry>();
+  gathered.clear();
+  gathered.reserve(entries_.size());
+  for (size_t r = 0; r < runs.size();) {
+    const size_t groupBegin = gathered.size();
+    const Run& first = runs[r];
+    do {
+      gathered.insert(gathered.end(), entries_.begin() + runs[r].begin,
+                      entries_.begin() + runs[r].begin + runs[r].count);
+      ++r;
+    } while (r < runs.size() && runs[r].kindAndCount == first.kindAndCount && runs[r].firstWords == first.firstWords &&
+             runs[r].moreWords == first.moreWords);
+    SortByPosition(gathered.data() + groupBegin, gathered.data() + gathered.size());
+  }
+  entries_.swap(gathered);
+  if (gathered.capacity() > kKeptScratchEntries) std::vector<Entry>().swap(gathered);
+  if (runs.capacity() > kKeptScratchEntries) std::vector<Run>().swap(runs);
 }
 
 void ShapeTable::SortRecordKeys(std::vector<RecordKey>& keys) {
@@ -221,6 +318,9 @@ void ShapeTable::SortRecordKeys(std::vector<RecordKey>& keys) {
 }
 
 void ShapeTable::ReleaseSortScratch() {
+  std::vector<Entry>().swap(Gathered<Entry>());
+  std::vector<Run>().swap(Gathered<Run>());
+  Sorter<Run, RunOrder>().Release();
   Sorter<Entry, EntryOrder>().Release();
   Sorter<RecordKey, RecordOrder>().Release();
 }
