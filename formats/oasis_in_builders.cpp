@@ -300,13 +300,27 @@ bool OasisIn::RectangleOf(ShapeKind kind, Box& rectangle) {
   return PathOutlineFits(path_) && PathRectangle(path_, rectangle) && Cell::IsPlainRectangle(rectangle);
 }
 
+bool OasisIn::CleanPolygonPoints(PointRingSurvey& survey) {
+  if (!modal_.polygonPointsDefined) Modal(-1, "polygon-point-list");
+  const std::vector<OasisDelta>& deltas = modal_.polygonPoints;
+  if (deltas.size() < 3) return false;
+  const int64_t gx = modal_.geometryX, gy = modal_.geometryY;
+  points_.resize(deltas.size());
+  for (size_t i = 0; i < deltas.size(); ++i) points_[i] = Point(Checked(gx + deltas[i].x), Checked(gy + deltas[i].y));
+  survey = SurveyPointRing(points_.data(), uint32_t(points_.size()));
+  return survey.clean;
+}
+
 bool OasisIn::StoreShape(ShapeKind kind, LayerKey key, Cell::ImportedShape& shape, Box& ringBox) {
   Box rectangle;
   if (RectangleOf(kind, rectangle)) {
     cell_->AddImportedRectangle(rectangle, key, shape, ringBox);
     return true;
   }
-  const RingBuilt built = BuildRing(kind);
+  // Most polygons have no vertex to clean up: they are stored from their points, without a ring.
+  PointRingSurvey survey;
+  const bool clean = kind == kPolygon && CleanPolygonPoints(survey);
+  const RingBuilt built = clean ? (ShapeExtentFits(survey.box) ? kRingBuilt : kRingOutOfRange) : BuildRing(kind);
   if (built != kRingBuilt) {
     // Point lists start at (0, 0): every shape's first vertex is the geometry position.
     const int32_t x = int32_t(modal_.geometryX), y = int32_t(modal_.geometryY);
@@ -314,7 +328,9 @@ bool OasisIn::StoreShape(ShapeKind kind, LayerKey key, Cell::ImportedShape& shap
     if (built == kRingOutOfRange) OutOfRangeWarning(kind, x, y, key);
     return false;
   }
-  uint32_t recordKind = cell_->AddImportedPolygon(ring_, key, shape, ringBox);
+  uint32_t recordKind =
+      clean ? cell_->AddImportedRing(points_.data(), uint32_t(points_.size()), survey, key, shape, ringBox)
+            : cell_->AddImportedPolygon(ring_, key, shape, ringBox);
   if (recordKind == 1) ++statistics_.angles45;
   if (recordKind == 2) {
     ++statistics_.arbitraryAngles;
