@@ -180,13 +180,6 @@ size_t ShapeTable::AddRectangle(int32_t dx, int32_t dy, int32_t x, int32_t y) {
   return entries_.size() - 1;
 }
 
-void ShapeTable::AddAgain(size_t entry, int32_t x, int32_t y) {
-  Entry copy = entries_[entry];
-  copy.x = x;
-  copy.y = y;
-  entries_.push_back(copy);
-}
-
 void ShapeTable::AddList(const ShapeGroupList& list) {
   size_t positions = entries_.size();
   for (const ShapeGroup* group = list.Head(); group; group = group->next) positions += group->positionCount;

@@ -35,7 +35,12 @@ class ShapeTable {
   // Adds at (x, y) the record that a rectangle with sides dx and dy (nonzero) compresses to: a
   // square when they are equal. Needs no record.
   size_t AddRectangle(int32_t dx, int32_t dy, int32_t x, int32_t y);
-  void AddAgain(size_t entry, int32_t x, int32_t y);
+  void AddAgain(size_t entry, int32_t x, int32_t y) {
+    Entry copy = entries_[entry];
+    copy.x = x;
+    copy.y = y;
+    entries_.push_back(copy);
+  }
   // Adds every position of every group of list; list must outlive the table's use.
   void AddList(const ShapeGroupList& list);
   // Adds every entry of other, whose records must outlive the table's use.

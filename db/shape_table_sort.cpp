@@ -1,15 +1,16 @@
 // The sort of a shape table's entries into the order in which a cell data file lists its shape
 // groups and their positions, and of its records into DBPolygon::Compare order.
 //
-// A most-significant-digit radix sort on key bytes. An entry's key is 32 bytes: 8 of
-// kindAndCount, 16 of its record's words or its record's rank (RankRecords) and 8 of the
-// position (x, then y, biased); it says everything, so that entries are never ordered through
-// their records. A record key is 24 bytes of kindAndCount and words, and records that agree in
-// them are ordered by DBPolygon::Compare. Each step takes the first byte in which the run differs and
-// splits the run on it and the byte after it (16 bits), with as many buckets as the values in the
-// run span, so that a layer of shapes of a few thousand sizes is split by size in one step.
-// Where a comparison sort pays a mispredicted branch at every level, this moves each entry
-// about once per step.
+// A most-significant-digit radix sort on key bytes. An entry's key is 24 bytes: 8 of
+// kindAndCount and 16 of its record's words or of its record's rank (RankRecords), so that
+// entries are never ordered through their records; the entries of one record are then ordered
+// by position (x, then y, biased) as single numbers. A record key is 24 bytes of kindAndCount and
+// words, and records that agree in them are ordered by DBPolygon::Compare. Each step takes the
+// first byte in which the run differs and splits the run on it and the byte after it (16 bits),
+// with as many buckets as the values in the run span, so that a layer of shapes of a few
+// thousand sizes is split by size in one step. Where a comparison sort pays a mispredicted
+// branch at every level, this moves each entry about once per step. A table that comes in runs
+// of one record, as repetitions add them, is sorted by its runs instead.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -159,6 +160,30 @@ class RadixSorter {
   std::vector<uint32_t> next_;
 };
 
+// Kept between tables: an import sorts a table per layer of every cell.
+template <typename E, typename Order>
+RadixSorter<E, Order>& Sorter() {
+  static RadixSorter<E, Order> sorter;
+  return sorter;
+}
+// Sorting the runs rather than the entries pays when a run holds this many entries on average;
+// the first kRunSample entries of a table stand for it.
+constexpr size_t kEntriesPerRun = 2;
+constexpr size_t kRunSample = 256;
+// A buffer kept for the next tables up to kKeptScratchEntries: the runs of a table, the entries
+// gathered from them (which then take the place of the table's own), the positions of a record.
+template <typename E>
+std::vector<E>& Gathered() {
+  static std::vector<E> entries;
+  return entries;
+}
+// Positions as single numbers, x then y, biased.
+struct PositionOrder {
+  static constexpr int kKeyBytes = 8;
+  static uint64_t Word(uint64_t p, int) { return p; }
+  static bool Less(uint64_t a, uint64_t b, int) { return a < b; }
+  static void SortTies(uint64_t*, uint64_t*) {}
+};
 }  // namespace
 
 // Entries are ordered by their key alone. The radix sort splits them by their records' bytes;
@@ -200,22 +225,6 @@ struct ShapeTable::RunOrder {
   static void SortTies(Run*, Run*) {}
 };
 
-void ShapeTable::SortByPosition(Entry* begin, Entry* end) {
-  if (size_t(end - begin) <= kInsertionSortRun) {
-    InsertionSort<EntryOrder>(begin, end, 3);
-    return;
-  }
-  static std::vector<uint64_t> positions;
-  positions.clear();
-  for (const Entry* e = begin; e != end; ++e) positions.push_back(EntryOrder::Word(*e, 3));
-  std::sort(positions.begin(), positions.end());
-  for (Entry* e = begin; e != end; ++e) {
-    const uint64_t p = positions[size_t(e - begin)];
-    e->x = int32_t(uint32_t(p >> 32) ^ kSignBias);
-    e->y = int32_t(uint32_t(p) ^ kSignBias);
-  }
-}
-
 // Record keys that agree in their key bytes are ordered by their records, then by index.
 struct ShapeTable::RecordOrder {
   static constexpr int kKeyBytes = 24;
@@ -238,28 +247,21 @@ struct ShapeTable::RecordOrder {
 
 void ShapeTable::LimitSortScratch(size_t entries) { gScratchLimit = entries ? entries : kMaxScratchEntries; }
 
-namespace {
-// Kept between tables: an import sorts a table per layer of every cell.
-template <typename E, typename Order>
-RadixSorter<E, Order>& Sorter() {
-  static RadixSorter<E, Order> sorter;
-  return sorter;
+void ShapeTable::SortByPosition(Entry* begin, Entry* end) {
+  if (size_t(end - begin) <= kInsertionSortRun) {
+    InsertionSort<EntryOrder>(begin, end, 3);
+    return;
+  }
+  std::vector<uint64_t>& positions = Gathered<uint64_t>();
+  positions.clear();
+  for (const Entry* e = begin; e != end; ++e) positions.push_back(EntryOrder::Word(*e, 3));
+  Sorter<uint64_t, PositionOrder>().Sort(positions.data(), positions.data() + positions.size());
+  for (Entry* e = begin; e != end; ++e) {
+    const uint64_t p = positions[size_t(e - begin)];
+    e->x = int32_t(uint32_t(p >> 32) ^ kSignBias);
+    e->y = int32_t(uint32_t(p) ^ kSignBias);
+  }
 }
-}  // namespace
-
-namespace {
-// Sorting the runs rather than the entries pays when a run holds this many entries on average;
-// the first kRunSample entries of a table stand for it.
-constexpr size_t kEntriesPerRun = 2;
-constexpr size_t kRunSample = 256;
-// The buffer that the entries are gathered into, which then takes the place of theirs: kept for
-// the next tables up to kKeptScratchEntries.
-template <typename E>
-std::vector<E>& Gathered() {
-  static std::vector<E> entries;
-  return entries;
-}
-}  // namespace
 
 bool ShapeTable::SameRun(const Run& run, const Entry& e) {
   return run.kindAndCount == e.kindAndCount && run.firstWords == e.firstWords && run.moreWords == e.moreWords;

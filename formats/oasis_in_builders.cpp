@@ -351,15 +351,19 @@ void OasisIn::BuildShape(ShapeKind kind, bool repeated) {
   if (!StoreShape(kind, key, shape, ringBox)) return;
   size_t positions = 1;
   if (offsets) {
-    // The shape is compressed once; every further position repeats its record.
+    // The shape is compressed once; every further position repeats its record. The copies'
+    // boxes reach as far as the smallest and the largest offsets take the shape's box.
     positions = offsets->size();
-    int32_t x0 = shape.origin.x, y0 = shape.origin.y;
+    const int32_t x0 = shape.origin.x, y0 = shape.origin.y;
+    OasisDelta low, high;
     for (size_t i = 1; i < positions; ++i) {
       const OasisDelta& d = (*offsets)[i];
       shape.table->AddAgain(shape.entry, Checked(x0 + d.x), Checked(y0 + d.y));
-      cell_->box.Extend(Checked(ringBox.x1 + d.x), Checked(ringBox.y1 + d.y));
-      cell_->box.Extend(Checked(ringBox.x2 + d.x), Checked(ringBox.y2 + d.y));
+      low = {std::min(low.x, d.x), std::min(low.y, d.y)};
+      high = {std::max(high.x, d.x), std::max(high.y, d.y)};
     }
+    cell_->box.Extend(Checked(ringBox.x1 + low.x), Checked(ringBox.y1 + low.y));
+    cell_->box.Extend(Checked(ringBox.x2 + high.x), Checked(ringBox.y2 + high.y));
   }
   int32_t& counter = kind == kRectangle ? statistics_.boxes
                      : kind == kPolygon ? statistics_.polygons
