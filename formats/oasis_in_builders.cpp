@@ -57,6 +57,8 @@ const std::vector<OasisDelta>& OasisIn::RepetitionOffsets(bool repeated) {
   }
   uint64_t count = modal_.repetition.Count();
   ClaimRepeatedPositions(count, count);
+  // A list of offsets is expanded already.
+  if (modal_.repetition.IsList()) return modal_.repetition.offsets;
   modal_.repetition.Expand(offsets_, count);
   return offsets_;
 }
