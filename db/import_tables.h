@@ -7,9 +7,9 @@
 #include "db/shape_table.h"
 
 // The import tables of a cell being imported, one per layer key (Cell::importShapes). Hashed,
-// as every shape looks its layer up; whoever writes the tables orders the keys. The tables of
-// the last keys used are found through a small cache without the map's lookup: the shapes of a
-// cell come on a few layers, one after another or mixed.
+// as every shape looks its layer up; whoever writes the tables orders the keys. A key's table,
+// once looked up, is found again through a small cache of keys without the map's lookup: the
+// shapes of a cell come on a few layers, one after another or mixed.
 class ImportTables {
  public:
   using Map = std::unordered_map<uint32_t, ShapeTable>;

@@ -184,6 +184,22 @@ struct PositionOrder {
   static bool Less(uint64_t a, uint64_t b, int) { return a < b; }
   static void SortTies(uint64_t*, uint64_t*) {}
 };
+// How a and b compare in their key words from fromWord to words - 1: -1, 0 or 1.
+template <typename Order, typename E>
+int CompareWords(const E& a, const E& b, int fromWord, int words) {
+  for (int word = fromWord; word < words; ++word) {
+    uint64_t wa = Order::Word(a, word), wb = Order::Word(b, word);
+    if (wa != wb) return wa < wb ? -1 : 1;
+  }
+  return 0;
+}
+
+// The key words of a record as runs and record keys carry them.
+template <typename K>
+uint64_t RecordWord(const K& k, int word) {
+  return word == 0 ? k.kindAndCount : word == 1 ? k.firstWords : k.moreWords;
+}
+
 }  // namespace
 
 // Entries are ordered by their key alone. The radix sort splits them by their records' bytes;
@@ -199,11 +215,7 @@ struct ShapeTable::EntryOrder {
     return (uint64_t(uint32_t(e.x) ^ kSignBias) << 32) | (uint32_t(e.y) ^ kSignBias);
   }
   static bool Less(const Entry& a, const Entry& b, int fromWord) {
-    for (int word = fromWord; word < kWords; ++word) {
-      uint64_t wa = Word(a, word), wb = Word(b, word);
-      if (wa != wb) return wa < wb;
-    }
-    return false;
+    return CompareWords<EntryOrder>(a, b, fromWord, kWords) < 0;
   }
   static void SortTies(Entry* begin, Entry* end) { SortByPosition(begin, end); }
 };
@@ -212,15 +224,9 @@ struct ShapeTable::EntryOrder {
 struct ShapeTable::RunOrder {
   static constexpr int kKeyBytes = 24;
 
-  static uint64_t Word(const Run& r, int word) {
-    return word == 0 ? r.kindAndCount : word == 1 ? r.firstWords : r.moreWords;
-  }
+  static uint64_t Word(const Run& r, int word) { return RecordWord(r, word); }
   static bool Less(const Run& a, const Run& b, int fromWord) {
-    for (int word = fromWord; word * 8 < kKeyBytes; ++word) {
-      uint64_t wa = Word(a, word), wb = Word(b, word);
-      if (wa != wb) return wa < wb;
-    }
-    return false;
+    return CompareWords<RunOrder>(a, b, fromWord, kKeyBytes / 8) < 0;
   }
   static void SortTies(Run*, Run*) {}
 };
@@ -229,15 +235,10 @@ struct ShapeTable::RunOrder {
 struct ShapeTable::RecordOrder {
   static constexpr int kKeyBytes = 24;
 
-  static uint64_t Word(const RecordKey& k, int word) {
-    return word == 0 ? k.kindAndCount : word == 1 ? k.firstWords : k.moreWords;
-  }
+  static uint64_t Word(const RecordKey& k, int word) { return RecordWord(k, word); }
   static bool Less(const RecordKey& a, const RecordKey& b, int fromWord) {
-    for (int word = fromWord; word * 8 < kKeyBytes; ++word) {
-      uint64_t wa = Word(a, word), wb = Word(b, word);
-      if (wa != wb) return wa < wb;
-    }
-    int order = DBPolygon::Compare(*a.record, *b.record);
+    int order = CompareWords<RecordOrder>(a, b, fromWord, kKeyBytes / 8);
+    if (order == 0) order = DBPolygon::Compare(*a.record, *b.record);
     return order != 0 ? order < 0 : a.index < b.index;
   }
   static void SortTies(RecordKey* begin, RecordKey* end) {

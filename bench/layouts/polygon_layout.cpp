@@ -229,24 +229,22 @@ class Generator {
     out_.WriteStructureEnd();
   }
 
+  // count single placements of the cells prefix_0000, prefix_0001, ... in rows of a square grid.
+  void PlaceInGrid(const char* prefix, int count, int32_t pitch) {
+    int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+    for (int k = 0; k < count; ++k) {
+      SRef ref;
+      ref.x = (k % columns) * pitch;
+      ref.y = (k / columns) * pitch;
+      out_.WriteSRef(ref, Name(prefix, k));
+      ++counts_.placements;
+    }
+  }
+
   void Top() {
     Begin("TOP");
-    int columns = std::max(1, int(std::ceil(std::sqrt(double(size_.blocks)))));
-    for (int k = 0; k < size_.blocks; ++k) {
-      SRef ref;
-      ref.x = (k % columns) * kBlockPitch;
-      ref.y = (k / columns) * kBlockPitch;
-      out_.WriteSRef(ref, Name("BLOCK", k));
-      ++counts_.placements;
-    }
-    int routeColumns = std::max(1, int(std::ceil(std::sqrt(double(size_.routeCells)))));
-    for (int k = 0; k < size_.routeCells; ++k) {
-      SRef ref;
-      ref.x = (k % routeColumns) * kRouteSize;
-      ref.y = (k / routeColumns) * kRouteSize;
-      out_.WriteSRef(ref, Name("ROUTE", k));
-      ++counts_.placements;
-    }
+    PlaceInGrid("BLOCK", size_.blocks, kBlockPitch);
+    PlaceInGrid("ROUTE", size_.routeCells, kRouteSize);
     out_.WriteStructureEnd();
   }
 
