@@ -7,9 +7,9 @@
 #include "db/shape_table.h"
 
 // The import tables of a cell being imported, one per layer key (Cell::importShapes). Hashed,
-// as every shape looks its layer up; whoever writes the tables orders the keys. A key's table,
-// once looked up, is found again through a small cache of keys without the map's lookup: the
-// shapes of a cell come on a few layers, one after another or mixed.
+// as every shape looks its layer up; whoever writes the tables orders the keys. The table used
+// last, and any other once looked up, are found again through a small cache of keys without
+// the map's lookup: the shapes of a cell come on a few layers, one after another or mixed.
 class ImportTables {
  public:
   using Map = std::unordered_map<uint32_t, ShapeTable>;
@@ -20,8 +20,10 @@ class ImportTables {
 
   // The table of key, made empty when there is none.
   ShapeTable& operator[](uint32_t key) {
+    if (last_.table && last_.key == key) return *last_.table;
     Cached& cached = cache_[(key * 0x9e3779b1u) >> (32 - kCacheBits)];
     if (!cached.table || cached.key != key) cached = {key, &tables_[key]};
+    last_ = cached;
     return *cached.table;
   }
   ShapeTable& at(uint32_t key) { return tables_.at(key); }
@@ -34,10 +36,12 @@ class ImportTables {
   void clear() {
     tables_.clear();
     cache_ = {};
+    last_ = {};
   }
   void swap(ImportTables& other) {
     tables_.swap(other.tables_);
     cache_ = other.cache_ = {};
+    last_ = other.last_ = {};
   }
 
  private:
@@ -50,4 +54,5 @@ class ImportTables {
 
   Map tables_;
   std::array<Cached, size_t(1) << kCacheBits> cache_ = {};
+  Cached last_ = {};
 };

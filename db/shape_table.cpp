@@ -214,11 +214,16 @@ void ShapeTable::Clear() {
   duplicates_ = 0;
 }
 
+void ShapeTable::KeyValues(const Entry& e, int32_t values[kKeyWords]) {
+  const uint32_t words[kKeyWords] = {uint32_t(e.firstWords >> 32), uint32_t(e.firstWords), uint32_t(e.moreWords >> 32),
+                                     uint32_t(e.moreWords)};
+  for (uint32_t i = 0; i < kKeyWords; ++i) values[i] = int32_t(words[i] ^ kSignBias);
+}
+
 DBPolygonPtr ShapeTable::RecordOf(const Entry& e) {
   // A record of kKeyWords words or fewer has no code words.
-  const uint64_t key[2] = {e.firstWords, e.moreWords};
   int32_t values[kKeyWords];
-  for (uint32_t i = 0; i < kKeyWords; ++i) values[i] = int32_t(uint32_t(key[i / 2] >> (i % 2 ? 0 : 32)) ^ kSignBias);
+  KeyValues(e, values);
   return DBPolygon::FromValues(uint32_t(e.kindAndCount >> 32), values, uint32_t(e.kindAndCount));
 }
 
@@ -309,10 +314,10 @@ void ShapeTable::Merge() {
 uint8_t* ShapeTable::PutKeyRecord(uint8_t* out, const Entry& e) {
   const uint32_t header = uint32_t(e.kindAndCount >> 32);
   for (int i = 0; i < 4; ++i) *out++ = uint8_t(header >> (8 * i));
-  const uint64_t key[2] = {e.firstWords, e.moreWords};
-  for (uint32_t i = 0, count = uint32_t(e.kindAndCount); i < count; ++i) {
-    out = BinaryFile::PutSignedChained(out, int32_t(uint32_t(key[i / 2] >> (i % 2 ? 0 : 32)) ^ kSignBias));
-  }
+  int32_t values[kKeyWords];
+  KeyValues(e, values);
+  for (uint32_t i = 0, count = uint32_t(e.kindAndCount); i < count; ++i)
+    out = BinaryFile::PutSignedChained(out, values[i]);
   return out;
 }
 

@@ -144,6 +144,8 @@ class ShapeTable {
   // with one index for equal records, and keeps records_ in that order.
   void RankRecords();
   static bool SameRecord(const Entry& a, const Entry& b);
+  // The values of a record the key holds (and zeros beyond them).
+  static void KeyValues(const Entry& e, int32_t values[kKeyWords]);
   // The record of an entry whose key holds it, made anew.
   static DBPolygonPtr RecordOf(const Entry& e);
   // The bytes of a record the key holds (header, then its values) stored at out; returns the end.
