@@ -387,18 +387,12 @@ bool DBPolygon::DecodesTo(const Walk& walk, typename Walk::Vertex origin) const 
   return true;
 }
 
+namespace {
+// The header and the values of the Manhattan record of the n-vertex ring from origin: a square
+// (one value) when it has four vertices and its first two edges are as long, else n - 2 values,
+// the dx of edge 0, the dy of edge 1, and so on.
 template <typename Walk>
-DBPolygon* DBPolygon::EncodeManhattan(const Walk& walk, typename Walk::Vertex origin, uint32_t n) {
-  typename Walk::Vertex second = walk.Next(origin);
-  int32_t dx = Delta(walk.At(origin).x, walk.At(second).x);
-  int32_t dy = Delta(walk.At(second).y, walk.At(walk.Next(second)).y);
-  if (n == 4 && dx == dy) {
-    DBPolygon* square = Create(kSquareHeader, 1);
-    square->MutableValues()[0] = dx;
-    return square;
-  }
-  DBPolygon* record = Create(n, n - 2);
-  int32_t* values = record->MutableValues();
+uint32_t ManhattanValues(const Walk& walk, typename Walk::Vertex origin, uint32_t n, int32_t* values) {
   typename Walk::Vertex v = origin;
   Point p = walk.At(v);
   for (uint32_t e = 0; e + 2 < n; ++e) {
@@ -407,7 +401,29 @@ DBPolygon* DBPolygon::EncodeManhattan(const Walk& walk, typename Walk::Vertex or
     values[e] = e & 1 ? Delta(p.y, q.y) : Delta(p.x, q.x);
     p = q;
   }
+  return n == 4 && values[0] == values[1] ? kSquareHeader : n;
+}
+}  // namespace
+
+template <typename Walk>
+DBPolygon* DBPolygon::EncodeManhattan(const Walk& walk, typename Walk::Vertex origin, uint32_t n) {
+  if (n == 4) {
+    int32_t sides[2];
+    const uint32_t header = ManhattanValues(walk, origin, n, sides);
+    DBPolygon* rectangle = Create(header, header == kSquareHeader ? 1 : 2);
+    std::memcpy(rectangle->MutableValues(), sides, rectangle->ValueCount() * sizeof(int32_t));
+    return rectangle;
+  }
+  DBPolygon* record = Create(n, n - 2);
+  ManhattanValues(walk, origin, n, record->MutableValues());
   return record;
+}
+
+uint32_t DBPolygon::CompressRightAngled(const Point* points, uint32_t n, uint32_t start, bool backward,
+                                        uint32_t& origin, int32_t* values) {
+  const ArrayWalk walk{points, n, backward};
+  origin = ManhattanOrigin(walk, start);
+  return ManhattanValues(walk, origin, n, values);
 }
 
 template <typename Walk>

@@ -62,6 +62,11 @@ class DBPolygon {
   // The same for the closed ring of the n points, walked from points[start] forwards or, with
   // backward, backwards; origin is the index of the vertex the record was built from.
   static DBPolygonPtr Compress(const Point* points, uint32_t n, uint32_t start, bool backward, uint32_t& origin);
+  // What Compress of the n points gives a ring whose edges are all axis-parallel, of nonzero
+  // length and at a right angle to the one before, without making the record: its header (a
+  // square's or n), origin, and its values stored at values (one for a square, else n - 2).
+  static uint32_t CompressRightAngled(const Point* points, uint32_t n, uint32_t start, bool backward, uint32_t& origin,
+                                      int32_t* values);
 
   // Reads one record as Write writes it. Malformed headers (a count too small for the kind)
   // and short reads throw Error(kTagLibIn, "Insufficient Polygon Data"); a truncated value

@@ -170,10 +170,15 @@ size_t ShapeTable::Add(DBPolygonPtr record, int32_t x, int32_t y) {
 }
 
 size_t ShapeTable::AddRectangle(int32_t dx, int32_t dy, int32_t x, int32_t y) {
-  if (entries_.capacity() == 0) TakeSpareBuffers();
   const int32_t values[2] = {dx, dy};
   bool square = dx == dy;
-  Entry entry = KeyOf(square ? kSquareHeader : kRectangleHeader, square ? 1 : 2, values, square ? 1 : 2);
+  return AddKeyRecord(square ? kSquareHeader : kRectangleHeader, values, square ? 1 : 2, x, y);
+}
+
+size_t ShapeTable::AddKeyRecord(uint32_t header, const int32_t* values, uint32_t valueCount, int32_t x, int32_t y) {
+  assert(valueCount <= kKeyValues && DBPolygon::CodeWordsFor(header) == 0);
+  if (entries_.capacity() == 0) TakeSpareBuffers();
+  Entry entry = KeyOf(header, valueCount, values, valueCount);
   entry.x = x;
   entry.y = y;
   entries_.push_back(entry);

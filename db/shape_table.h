@@ -35,6 +35,11 @@ class ShapeTable {
   // Adds at (x, y) the record that a rectangle with sides dx and dy (nonzero) compresses to: a
   // square when they are equal. Needs no record.
   size_t AddRectangle(int32_t dx, int32_t dy, int32_t x, int32_t y);
+  // Records of up to this many values and no code words need no record of their own.
+  static constexpr uint32_t kKeyValues = 4;
+  // Adds at (x, y) the record of this header and values, without code words, of at most
+  // kKeyValues values. Needs no record.
+  size_t AddKeyRecord(uint32_t header, const int32_t* values, uint32_t valueCount, int32_t x, int32_t y);
   void AddAgain(size_t entry, int32_t x, int32_t y) {
     Entry copy = entries_[entry];
     copy.x = x;
@@ -71,7 +76,7 @@ class ShapeTable {
 
  private:
   // Records of up to this many words (code words and values) live in the key alone.
-  static constexpr uint32_t kKeyWords = 4;
+  static constexpr uint32_t kKeyWords = kKeyValues;
 
   // One position with its record's place in the table's order, so that no comparison of
   // entries touches a record: the header and value count of the record, then its first four

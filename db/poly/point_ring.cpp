@@ -54,6 +54,7 @@ PointRingSurvey SurveyPointRing(const Point* points, uint32_t n) {
   }
   alternates &= firstTurn != turn;
   s.box = Box(x1, y1, x2, y2);
+  s.rightAngled = alternates;
   s.clean = alternates || !AnyCollinear(points, n);
   s.clockwise = twiceArea < 0;
   // The set's head is the last point. Oriented, its ring runs from there through 0, 1, ...; or,

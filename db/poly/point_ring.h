@@ -12,6 +12,9 @@ struct PointRingSurvey {
   // (repeated vertices and spikes included): RingSet::RemoveCollinearVertices(0) leaves the
   // ring as it is.
   bool clean = false;
+  // Every edge axis-parallel, of nonzero length and at a right angle to the one before: a clean
+  // ring whose record DBPolygon::CompressRightAngled gives.
+  bool rightAngled = false;
   // RingSet::NormalizeOrientation reverses the ring.
   bool clockwise = false;
   // The vertex that FindLowestLeftVertex finds from the set's head once the ring is oriented.
