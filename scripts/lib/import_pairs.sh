@@ -10,8 +10,9 @@
 #
 # Without FILE it times the standard set, made once in build/bench/import-pairs: gen-gds at
 # SCALE $KORVANE_PAIRS_SCALE (default 16), the same layout as KLayout writes it, and that
-# layout as OASIS without CBLOCKs; then the polygon-rich layout of gen-poly at the same SCALE
-# and its OASIS twin without CBLOCKs.
+# layout as OASIS without CBLOCKs; then the polygon-rich layout of gen-poly at the same SCALE,
+# the same layout as KLayout writes it (KLayout reads its own order of elements faster) and
+# its OASIS twin without CBLOCKs.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -26,14 +27,15 @@ standard_inputs() {
   local dir="$KORVANE_ROOT/build/bench/import-pairs"
   local strm="/usr/lib/klayout"
   local gds="$dir/gen$scale.gds" kl="$dir/gen${scale}_klayout.gds" oas="$dir/gen$scale.oas"
-  local poly="$dir/poly$scale.gds" polyOas="$dir/poly$scale.oas"
+  local poly="$dir/poly$scale.gds" polyKl="$dir/poly${scale}_klayout.gds" polyOas="$dir/poly$scale.oas"
   mkdir -p "$dir"
   [ -f "$gds" ] || "$tool" gen-gds "$gds" "$scale" >&2
   [ -f "$kl" ] || LD_LIBRARY_PATH="$strm" "$strm/strm2gds" "$gds" "$kl" >&2
   [ -f "$oas" ] || LD_LIBRARY_PATH="$strm" "$strm/strm2oas" --cblocks=false "$gds" "$oas" >&2
   [ -f "$poly" ] || "$tool" gen-poly "$poly" "$scale" >&2
+  [ -f "$polyKl" ] || LD_LIBRARY_PATH="$strm" "$strm/strm2gds" "$poly" "$polyKl" >&2
   [ -f "$polyOas" ] || LD_LIBRARY_PATH="$strm" "$strm/strm2oas" --cblocks=false "$poly" "$polyOas" >&2
-  echo "$gds" "$kl" "$oas" "$poly" "$polyOas"
+  echo "$gds" "$kl" "$oas" "$poly" "$polyKl" "$polyOas"
 }
 
 # The value of key=value in a line.
