@@ -13,6 +13,7 @@
 #include "db/spatial_index.h"
 
 class SRef;
+struct PointRingSurvey;
 
 // layer * 256 + datatype (the texttype for texts).
 using LayerKey = uint32_t;
@@ -107,6 +108,10 @@ class Cell {
   // ring would be, from its lower left corner, and its box is itself. Its kind is 0. Only for
   // rectangles that IsPlainRectangle accepts; others take the ring.
   void AddImportedRectangle(const Box& rectangle, LayerKey key, ImportedShape& shape, Box& ringBox);
+  // AddImportedPolygon for the ring of n points that survey (SurveyPointRing) found clean, as
+  // a RingSet that RingSet::AddRing built of them would be stored, without one.
+  uint32_t AddImportedRing(const Point* points, uint32_t n, const PointRingSurvey& survey, LayerKey key,
+                           ImportedShape& shape, Box& ringBox);
   // A rectangle of nonzero width and height, neither of 2^31 units or more: its sides are the
   // values of its record, as they stand.
   static bool IsPlainRectangle(const Box& r) {

@@ -9,8 +9,10 @@
 
 #include "db/db_polygon.h"
 #include "db/error.h"
+#include "db/layout_limits.h"
 #include "db/library.h"
 #include "db/numeric.h"
+#include "db/poly/point_ring.h"
 #include "db/poly/ring_set.h"
 #include "db/trans.h"
 
@@ -104,6 +106,37 @@ uint32_t Cell::AddImportedPolygon(RingSet& rings, LayerKey key, ImportedShape& s
   uint32_t kind = record->Kind();
   shape.table = &importShapes[key];
   shape.entry = shape.table->Add(std::move(record), shape.origin.x, shape.origin.y);
+  GrowBox(box, ringBox);
+  return kind;
+}
+
+uint32_t Cell::AddImportedRing(const Point* points, uint32_t n, const PointRingSurvey& survey, LayerKey key,
+                               ImportedShape& shape, Box& ringBox) {
+  assert(survey.clean);
+  CheckShapeLayer(key);
+  shape.table = &importShapes[key];
+  uint32_t origin;
+  uint32_t kind = kPolygonManhattan;
+  // The Manhattan rings of up to six vertices need no record of their own: not even one to be
+  // read into the table's key and dropped.
+  int32_t values[ShapeTable::kKeyValues];
+  if (survey.rightAngled && n - 2 <= ShapeTable::kKeyValues) {
+    const uint32_t header =
+        DBPolygon::CompressRightAngled(points, n, survey.lowestLeft, survey.clockwise, origin, values);
+    const uint32_t valueCount = header == kSquareHeader ? 1 : n - 2;
+    shape.origin = points[origin];
+    shape.entry = shape.table->AddKeyRecord(header, values, valueCount, shape.origin.x, shape.origin.y);
+    // Within 32 bits the record decodes to the points themselves.
+    ringBox = ShapeExtentFits(survey.box)
+                  ? survey.box
+                  : ShapeBox(*DBPolygon::FromValues(header, values, valueCount), shape.origin.x, shape.origin.y);
+  } else {
+    DBPolygonPtr record = DBPolygon::Compress(points, n, survey.lowestLeft, survey.clockwise, origin);
+    shape.origin = points[origin];
+    ringBox = ShapeExtentFits(survey.box) ? survey.box : ShapeBox(*record, shape.origin.x, shape.origin.y);
+    kind = record->Kind();
+    shape.entry = shape.table->Add(std::move(record), shape.origin.x, shape.origin.y);
+  }
   GrowBox(box, ringBox);
   return kind;
 }

@@ -27,9 +27,7 @@ int CodeOfDelta(int64_t dx, int64_t dy) {
   return kEdgeOther;
 }
 
-int CodeOfEdge(const RingVertex* a, const RingVertex* b) {
-  return CodeOfDelta(int64_t(b->x) - a->x, int64_t(b->y) - a->y);
-}
+int CodeOfEdge(const Point& a, const Point& b) { return CodeOfDelta(int64_t(b.x) - a.x, int64_t(b.y) - a.y); }
 
 // Codes 0 and 2 store dx, codes 1 and 3 dy, code 4 both.
 bool StoresDx(int code) { return code == kEdgeHorizontal || code == kEdgeDiagonalUp || code == kEdgeOther; }
@@ -61,41 +59,83 @@ int64_t HalfAwayFromZero(int64_t s) { return s >= 0 ? (s + 1) / 2 : -((1 - s) / 
 
 [[noreturn]] void ThrowInsufficientData() { throw Error(kTagLibIn, "Insufficient Polygon Data"); }
 
+// The vertices of a ring as the compressor walks them: the chain of a RingSet along ringNext, or
+// an array of points forwards or backwards. Vertex is the walk's handle of one vertex.
+struct ChainWalk {
+  using Vertex = const RingVertex*;
+  Point At(Vertex v) const { return Point(v->x, v->y); }
+  Vertex Next(Vertex v) const { return v->ringNext; }
+};
+
+struct ArrayWalk {
+  using Vertex = uint32_t;
+  const Point* points;
+  uint32_t n;
+  bool backward;
+  Point At(Vertex v) const { return points[v]; }
+  Vertex Next(Vertex v) const {
+    if (backward) return v == 0 ? n - 1 : v - 1;
+    return v + 1 == n ? 0 : v + 1;
+  }
+};
+
 struct RingSurvey {
   uint32_t n = 0;
   bool manhattan = true;
   bool octilinear = true;
+  // Every edge axis-parallel, of nonzero length and at a right angle to the edge before it: the
+  // Manhattan record decodes back to the ring.
+  bool alternates = true;
   // Edges other than axis-parallel or 45-degree among edges 0 to n - 2.
   uint32_t otherEdges = 0;
 };
 
-RingSurvey Survey(const RingVertex* start) {
+template <typename Walk>
+RingSurvey Survey(const Walk& walk, typename Walk::Vertex start) {
   RingSurvey s;
-  if (!start) return s;
-  const RingVertex* v = start;
+  typename Walk::Vertex v = start;
+  Point p = walk.At(v);
+  // 1 for a horizontal edge, 2 for a vertical one, 0 for any other.
+  int firstTurn = 0, lastTurn = 0;
   do {
     if (s.n == kMaxPolygonVertices) throw Error(kTagDb, "Number of points exceeded limit");
+    typename Walk::Vertex w = walk.Next(v);
+    Point q = walk.At(w);
+    int code = CodeOfEdge(p, q);
+    int turn = p == q ? 0 : code == kEdgeHorizontal ? 1 : code == kEdgeVertical ? 2 : 0;
+    s.alternates = s.alternates && turn != 0 && turn != lastTurn;
+    if (s.n == 0) firstTurn = turn;
+    lastTurn = turn;
     ++s.n;
-    const RingVertex* w = v->ringNext;
-    int code = CodeOfEdge(v, w);
     if (code != kEdgeHorizontal && code != kEdgeVertical) s.manhattan = false;
     if (code == kEdgeOther) {
       s.octilinear = false;
       if (w != start) ++s.otherEdges;
     }
     v = w;
+    p = q;
   } while (v != start);
+  s.alternates = s.alternates && firstTurn != lastTurn;
   return s;
 }
 
 // Four vertices whose edges turn between horizontal and vertical, none of length 0, the first
 // horizontal: a rectangle, whose Manhattan record always decodes back to it.
-bool IsRectangleFrom(const RingVertex* v) {
-  const RingVertex* a = v->ringNext;
-  const RingVertex* b = a->ringNext;
-  const RingVertex* c = b->ringNext;
-  return c->ringNext == v && v->y == a->y && v->x != a->x && a->x == b->x && a->y != b->y && b->y == c->y &&
-         b->x != c->x && c->x == v->x && c->y != v->y;
+template <typename Walk>
+bool IsRectangleFrom(const Walk& walk, typename Walk::Vertex v) {
+  typename Walk::Vertex a = walk.Next(v), b = walk.Next(a), c = walk.Next(b);
+  if (walk.Next(c) != v) return false;
+  Point pv = walk.At(v), pa = walk.At(a), pb = walk.At(b), pc = walk.At(c);
+  return pv.y == pa.y && pv.x != pa.x && pa.x == pb.x && pa.y != pb.y && pb.y == pc.y && pb.x != pc.x && pc.x == pv.x &&
+         pc.y != pv.y;
+}
+
+// The vertex a Manhattan record starts from: start, or its successor when the first edge is
+// vertical.
+template <typename Walk>
+typename Walk::Vertex ManhattanOrigin(const Walk& walk, typename Walk::Vertex start) {
+  Point p = walk.At(start), q = walk.At(walk.Next(start));
+  return p.x == q.x && p.y != q.y ? walk.Next(start) : start;
 }
 
 }  // namespace
@@ -332,98 +372,135 @@ void DBPolygon::ToRing(RingSet& out, const Point& at) const {
   out.SetRingCount(out.RingCount() + 1);
 }
 
-bool DBPolygon::DecodesTo(const RingVertex* origin) const {
+template <typename Walk>
+bool DBPolygon::DecodesTo(const Walk& walk, typename Walk::Vertex origin) const {
   uint32_t n = VertexCount(), valueIndex = 0;
   int32_t x = 0, y = 0;
-  const RingVertex* v = origin;
+  const Point o = walk.At(origin);
+  typename Walk::Vertex v = origin;
   for (uint32_t i = 1; i < n; ++i) {
     NextVertex(i, valueIndex, x, y);
-    v = v->ringNext;
-    if (Add(origin->x, x) != v->x || Add(origin->y, y) != v->y) return false;
+    v = walk.Next(v);
+    const Point p = walk.At(v);
+    if (Add(o.x, x) != p.x || Add(o.y, y) != p.y) return false;
   }
   return true;
 }
 
-DBPolygon* DBPolygon::EncodeManhattan(const RingVertex* origin, uint32_t n) {
-  const RingVertex* second = origin->ringNext;
-  int32_t dx = Delta(origin->x, second->x);
-  int32_t dy = Delta(second->y, second->ringNext->y);
-  if (n == 4 && dx == dy) {
-    DBPolygon* square = Create(kSquareHeader, 1);
-    square->MutableValues()[0] = dx;
-    return square;
+namespace {
+// The header and the values of the Manhattan record of the n-vertex ring from origin: a square
+// (one value) when it has four vertices and its first two edges are as long, else n - 2 values,
+// the dx of edge 0, the dy of edge 1, and so on.
+template <typename Walk>
+uint32_t ManhattanValues(const Walk& walk, typename Walk::Vertex origin, uint32_t n, int32_t* values) {
+  typename Walk::Vertex v = origin;
+  Point p = walk.At(v);
+  for (uint32_t e = 0; e + 2 < n; ++e) {
+    v = walk.Next(v);
+    const Point q = walk.At(v);
+    values[e] = e & 1 ? Delta(p.y, q.y) : Delta(p.x, q.x);
+    p = q;
+  }
+  return n == 4 && values[0] == values[1] ? kSquareHeader : n;
+}
+}  // namespace
+
+template <typename Walk>
+DBPolygon* DBPolygon::EncodeManhattan(const Walk& walk, typename Walk::Vertex origin, uint32_t n) {
+  if (n == 4) {
+    int32_t sides[2];
+    const uint32_t header = ManhattanValues(walk, origin, n, sides);
+    DBPolygon* rectangle = Create(header, header == kSquareHeader ? 1 : 2);
+    std::memcpy(rectangle->MutableValues(), sides, rectangle->ValueCount() * sizeof(int32_t));
+    return rectangle;
   }
   DBPolygon* record = Create(n, n - 2);
-  int32_t* values = record->MutableValues();
-  const RingVertex* v = origin;
-  for (uint32_t e = 0; e + 2 < n; ++e, v = v->ringNext) {
-    const RingVertex* w = v->ringNext;
-    values[e] = e & 1 ? Delta(v->y, w->y) : Delta(v->x, w->x);
-  }
+  ManhattanValues(walk, origin, n, record->MutableValues());
   return record;
 }
 
-DBPolygon* DBPolygon::EncodeOctagonal(const RingVertex* origin, uint32_t n) {
+uint32_t DBPolygon::CompressRightAngled(const Point* points, uint32_t n, uint32_t start, bool backward,
+                                        uint32_t& origin, int32_t* values) {
+  const ArrayWalk walk{points, n, backward};
+  origin = ManhattanOrigin(walk, start);
+  return ManhattanValues(walk, origin, n, values);
+}
+
+template <typename Walk>
+DBPolygon* DBPolygon::EncodeOctagonal(const Walk& walk, typename Walk::Vertex origin, uint32_t n) {
   DBPolygon* record = Create(n | kOctagonalBit, n - 2);
   int32_t* values = record->MutableValues();
-  const RingVertex* v = origin;
-  for (uint32_t e = 0; e < n; ++e, v = v->ringNext) {
-    const RingVertex* w = v->ringNext;
-    int code = CodeOfEdge(v, w);
+  typename Walk::Vertex v = origin;
+  Point p = walk.At(v);
+  for (uint32_t e = 0; e < n; ++e) {
+    v = walk.Next(v);
+    const Point q = walk.At(v);
+    int code = CodeOfEdge(p, q);
     SetCode(*record, e, code, 2);
-    if (e + 2 < n) values[e] = StoresDx(code) ? Delta(v->x, w->x) : Delta(v->y, w->y);
+    if (e + 2 < n) values[e] = StoresDx(code) ? Delta(p.x, q.x) : Delta(p.y, q.y);
+    p = q;
   }
   return record;
 }
 
-DBPolygon* DBPolygon::EncodeGeneral(const RingVertex* origin, uint32_t n, uint32_t otherEdges) {
+template <typename Walk>
+DBPolygon* DBPolygon::EncodeGeneral(const Walk& walk, typename Walk::Vertex origin, uint32_t n, uint32_t otherEdges) {
   DBPolygon* record = Create(n | kGeneralBit, n - 1 + otherEdges);
   int32_t* values = record->MutableValues();
   uint32_t valueIndex = 0;
-  const RingVertex* v = origin;
-  for (uint32_t e = 0; e + 1 < n; ++e, v = v->ringNext) {
-    const RingVertex* w = v->ringNext;
-    int code = CodeOfEdge(v, w);
+  typename Walk::Vertex v = origin;
+  Point p = walk.At(v);
+  for (uint32_t e = 0; e + 1 < n; ++e) {
+    v = walk.Next(v);
+    const Point q = walk.At(v);
+    int code = CodeOfEdge(p, q);
     SetCode(*record, e, code, 3);
-    if (StoresDx(code)) values[valueIndex++] = Delta(v->x, w->x);
-    if (StoresDy(code)) values[valueIndex++] = Delta(v->y, w->y);
+    if (StoresDx(code)) values[valueIndex++] = Delta(p.x, q.x);
+    if (StoresDy(code)) values[valueIndex++] = Delta(p.y, q.y);
+    p = q;
   }
   return record;
 }
 
-DBPolygonPtr DBPolygon::Compress(const RingSet& ring, const RingVertex*& origin, const RingVertex* start) {
-  if (!start) start = ring.Head();
+template <typename Walk>
+DBPolygonPtr DBPolygon::CompressWalk(const Walk& walk, typename Walk::Vertex start, typename Walk::Vertex& origin) {
   // The most common shape needs no survey: a rectangle is stored from the end of its first
   // horizontal edge, as the Manhattan branch below would store it.
-  if (start) {
-    const RingVertex* first = start;
-    if (start->x == start->ringNext->x && start->y != start->ringNext->y) first = start->ringNext;
-    if (IsRectangleFrom(first)) {
-      origin = first;
-      return DBPolygonPtr(EncodeManhattan(first, 4));
-    }
+  const typename Walk::Vertex first = ManhattanOrigin(walk, start);
+  if (IsRectangleFrom(walk, first)) {
+    origin = first;
+    return DBPolygonPtr(EncodeManhattan(walk, first, 4));
   }
-  RingSurvey survey = Survey(start);
+  RingSurvey survey = Survey(walk, start);
   if (survey.n < 3) throw Error(kTagDb, "Too few points in polygon");
   // The compact kinds are checked by decoding: rings that do not alternate, collinear closing
   // vertices and degenerate rings would otherwise come back as another shape.
   if (survey.manhattan && survey.n >= 4) {
-    const RingVertex* first = start;
-    if (start->x == start->ringNext->x && start->y != start->ringNext->y) first = start->ringNext;
-    DBPolygonPtr record(EncodeManhattan(first, survey.n));
-    if (record->DecodesTo(first)) {
+    DBPolygonPtr record(EncodeManhattan(walk, first, survey.n));
+    if (survey.alternates || record->DecodesTo(walk, first)) {
       origin = first;
       return record;
     }
   } else if (survey.octilinear && !survey.manhattan) {
-    DBPolygonPtr record(EncodeOctagonal(start, survey.n));
-    if (record->DecodesTo(start)) {
+    DBPolygonPtr record(EncodeOctagonal(walk, start, survey.n));
+    if (record->DecodesTo(walk, start)) {
       origin = start;
       return record;
     }
   }
   origin = start;
-  return DBPolygonPtr(EncodeGeneral(start, survey.n, survey.otherEdges));
+  return DBPolygonPtr(EncodeGeneral(walk, start, survey.n, survey.otherEdges));
+}
+
+DBPolygonPtr DBPolygon::Compress(const RingSet& ring, const RingVertex*& origin, const RingVertex* start) {
+  if (!start) start = ring.Head();
+  if (!start) throw Error(kTagDb, "Too few points in polygon");
+  return CompressWalk(ChainWalk(), start, origin);
+}
+
+DBPolygonPtr DBPolygon::Compress(const Point* points, uint32_t n, uint32_t start, bool backward, uint32_t& origin) {
+  if (n < 3) throw Error(kTagDb, "Too few points in polygon");
+  return CompressWalk(ArrayWalk{points, n, backward}, start, origin);
 }
 
 DBPolygonPtr DBPolygon::FromValues(uint32_t header, const int32_t* values, uint32_t valueCount) {

@@ -59,6 +59,14 @@ class DBPolygon {
   // in polygon") below 3 vertices and Error(kTagDb, "Number of points exceeded limit")
   // above kMaxPolygonVertices; the ring is left as it was.
   static DBPolygonPtr Compress(const RingSet& ring, const RingVertex*& origin, const RingVertex* start = nullptr);
+  // The same for the closed ring of the n points, walked from points[start] forwards or, with
+  // backward, backwards; origin is the index of the vertex the record was built from.
+  static DBPolygonPtr Compress(const Point* points, uint32_t n, uint32_t start, bool backward, uint32_t& origin);
+  // What Compress of the n points gives a ring whose edges are all axis-parallel, of nonzero
+  // length and at a right angle to the one before, without making the record: its header (a
+  // square's or n), origin, and its values stored at values (one for a square, else n - 2).
+  static uint32_t CompressRightAngled(const Point* points, uint32_t n, uint32_t start, bool backward, uint32_t& origin,
+                                      int32_t* values);
 
   // Reads one record as Write writes it. Malformed headers (a count too small for the kind)
   // and short reads throw Error(kTagLibIn, "Insufficient Polygon Data"); a truncated value
@@ -113,12 +121,19 @@ class DBPolygon {
   static DBPolygon* Create(uint32_t header, uint32_t valueCount);
   // Bytes of the block of a record with this header and value count.
   static size_t BlockBytes(uint32_t header, uint32_t valueCount);
+  // Compress over a walk of the ring's vertices (db_polygon.cpp): a RingSet's chain or an array.
+  template <typename Walk>
+  static DBPolygonPtr CompressWalk(const Walk& walk, typename Walk::Vertex start, typename Walk::Vertex& origin);
   // The encoders of the three kinds, for the n-vertex ring from origin.
-  static DBPolygon* EncodeManhattan(const RingVertex* origin, uint32_t n);
-  static DBPolygon* EncodeOctagonal(const RingVertex* origin, uint32_t n);
-  static DBPolygon* EncodeGeneral(const RingVertex* origin, uint32_t n, uint32_t otherEdges);
+  template <typename Walk>
+  static DBPolygon* EncodeManhattan(const Walk& walk, typename Walk::Vertex origin, uint32_t n);
+  template <typename Walk>
+  static DBPolygon* EncodeOctagonal(const Walk& walk, typename Walk::Vertex origin, uint32_t n);
+  template <typename Walk>
+  static DBPolygon* EncodeGeneral(const Walk& walk, typename Walk::Vertex origin, uint32_t n, uint32_t otherEdges);
   // Whether the record decodes, moved to origin, to the ring from origin vertex by vertex.
-  bool DecodesTo(const RingVertex* origin) const;
+  template <typename Walk>
+  bool DecodesTo(const Walk& walk, typename Walk::Vertex origin) const;
 
   // The code words, then the values, right behind the object in the same block.
   const int32_t* Data() const {

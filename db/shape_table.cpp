@@ -1,7 +1,7 @@
 #include "db/shape_table.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cassert>
 #include <utility>
 
 #include "db/binary_file.h"
@@ -11,14 +11,24 @@
 namespace {
 
 constexpr uint32_t kSignBias = 0x80000000u;
+constexpr size_t kFirstRecordSlots = 64;
 
-}  // namespace
-
-namespace {
 // Enough for the layers of the largest cells; more would only hold memory.
 constexpr size_t kMaxSpareBuffers = 64;
 constexpr size_t kMaxSpareEntries = size_t(1) << 21;
 size_t gSpareEntries = 0;
+
+// A hash of the record's content: header, value count, code words and values.
+size_t HashOf(const DBPolygon& record) {
+  constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  uint64_t h = ((uint64_t(record.Header()) << 32) | record.ValueCount()) * kMultiplier;
+  const int32_t* words = record.Values() - record.CodeWordCount();
+  for (uint32_t i = 0, count = record.CodeWordCount() + record.ValueCount(); i < count; ++i) {
+    h = (h ^ uint32_t(words[i])) * kMultiplier;
+  }
+  return size_t(h ^ (h >> 32));
+}
+
 }  // namespace
 
 ShapeTable::~ShapeTable() {
@@ -34,9 +44,12 @@ std::vector<ShapeTable::Buffers>& ShapeTable::SpareBuffers() {
 void ShapeTable::TakeSpareBuffers() {
   std::vector<Buffers>& spare = SpareBuffers();
   if (spare.empty()) return;
-  gSpareEntries -= spare.back().entries.capacity();
-  entries_ = std::move(spare.back().entries);
-  groupEnds_ = std::move(spare.back().groupEnds);
+  Buffers& buffers = spare.back();
+  gSpareEntries -= buffers.entries.capacity();
+  entries_ = std::move(buffers.entries);
+  groupEnds_ = std::move(buffers.groupEnds);
+  records_ = std::move(buffers.records);
+  owned_ = std::move(buffers.owned);
   spare.pop_back();
 }
 
@@ -47,7 +60,9 @@ void ShapeTable::ReturnBuffers() {
   gSpareEntries += capacity;
   entries_.clear();
   groupEnds_.clear();
-  spare.push_back({std::move(entries_), std::move(groupEnds_)});
+  records_.clear();
+  owned_.clear();
+  spare.push_back({std::move(entries_), std::move(groupEnds_), std::move(records_), std::move(owned_)});
 }
 
 void ShapeTable::ReleaseSpareMemory() {
@@ -59,7 +74,10 @@ void ShapeTable::ReleaseSpareMemory() {
 ShapeTable::ShapeTable(ShapeTable&& other) noexcept
     : entries_(std::move(other.entries_)),
       groupEnds_(std::move(other.groupEnds_)),
+      records_(std::move(other.records_)),
       owned_(std::move(other.owned_)),
+      recordSlots_(std::move(other.recordSlots_)),
+      slottedRecords_(std::exchange(other.slottedRecords_, 0)),
       groupCount_(std::exchange(other.groupCount_, 0)),
       duplicates_(std::exchange(other.duplicates_, 0)) {}
 
@@ -69,7 +87,10 @@ ShapeTable& ShapeTable::operator=(ShapeTable&& other) noexcept {
     ReturnBuffers();
     entries_ = std::move(other.entries_);
     groupEnds_ = std::move(other.groupEnds_);
+    records_ = std::move(other.records_);
     owned_ = std::move(other.owned_);
+    recordSlots_ = std::move(other.recordSlots_);
+    slottedRecords_ = std::exchange(other.slottedRecords_, 0);
     groupCount_ = std::exchange(other.groupCount_, 0);
     duplicates_ = std::exchange(other.duplicates_, 0);
   }
@@ -77,34 +98,71 @@ ShapeTable& ShapeTable::operator=(ShapeTable&& other) noexcept {
 }
 
 void ShapeTable::DeleteOwned() {
-  for (const DBPolygon* record : owned_) delete record;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (owned_[i]) delete records_[i];
+  }
+  records_.clear();
   owned_.clear();
+  std::fill(recordSlots_.begin(), recordSlots_.end(), 0);
+  slottedRecords_ = 0;
 }
 
 ShapeTable::Entry ShapeTable::KeyOf(uint32_t header, uint32_t valueCount, const int32_t* words, uint32_t wordCount) {
-  uint64_t first = 0;
-  for (uint32_t i = 0; i < 2; ++i) {
+  uint64_t key[2] = {0, 0};
+  for (uint32_t i = 0; i < kKeyWords; ++i) {
     uint32_t word = i < wordCount ? uint32_t(words[i]) ^ kSignBias : 0;
-    first = (first << 32) | word;
+    key[i / 2] = (key[i / 2] << 32) | word;
   }
-  return {(uint64_t(header) << 32) | valueCount, first, nullptr, 0, 0};
+  return {(uint64_t(header) << 32) | valueCount, key[0], key[1], 0, 0};
 }
 
-ShapeTable::Entry ShapeTable::MakeEntry(const DBPolygon& record) {
+ShapeTable::Entry ShapeTable::KeyOf(const DBPolygon& record) {
   uint32_t words = record.CodeWordCount() + record.ValueCount();
-  Entry entry = KeyOf(record.Header(), record.ValueCount(), record.Values() - record.CodeWordCount(), words);
-  if (!KeyHoldsRecord(entry.kindAndCount)) entry.record = &record;
-  return entry;
+  return KeyOf(record.Header(), record.ValueCount(), record.Values() - record.CodeWordCount(), words);
 }
 
 bool ShapeTable::KeyHoldsRecord(uint64_t kindAndCount) {
-  return DBPolygon::CodeWordsFor(uint32_t(kindAndCount >> 32)) + uint32_t(kindAndCount) <= 2;
+  return DBPolygon::CodeWordsFor(uint32_t(kindAndCount >> 32)) + uint32_t(kindAndCount) <= kKeyWords;
+}
+
+uint32_t ShapeTable::ReferRecord(const DBPolygon* record) {
+  records_.push_back(record);
+  owned_.push_back(false);
+  return uint32_t(records_.size() - 1);
+}
+
+void ShapeTable::GrowRecordSlots() {
+  std::vector<uint32_t> slots(std::max(kFirstRecordSlots, 2 * recordSlots_.size()), 0);
+  const size_t mask = slots.size() - 1;
+  for (const uint32_t held : recordSlots_) {
+    if (held == 0) continue;
+    size_t slot = HashOf(*records_[held - 1]) & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = held;
+  }
+  recordSlots_.swap(slots);
+}
+
+uint32_t ShapeTable::InternRecord(DBPolygonPtr record) {
+  if (2 * (size_t(slottedRecords_) + 1) > recordSlots_.size()) GrowRecordSlots();
+  const size_t mask = recordSlots_.size() - 1;
+  for (size_t slot = HashOf(*record) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t held = recordSlots_[slot];
+    if (held == 0) {
+      records_.push_back(record.release());
+      owned_.push_back(true);
+      recordSlots_[slot] = uint32_t(records_.size());
+      ++slottedRecords_;
+      return uint32_t(records_.size() - 1);
+    }
+    if (DBPolygon::Compare(*records_[held - 1], *record) == 0) return held - 1;
+  }
 }
 
 size_t ShapeTable::Add(DBPolygonPtr record, int32_t x, int32_t y) {
   if (entries_.capacity() == 0) TakeSpareBuffers();
-  Entry entry = MakeEntry(*record);
-  if (entry.record) owned_.push_back(record.release());
+  Entry entry = KeyOf(*record);
+  if (!KeyHoldsRecord(entry.kindAndCount)) entry.moreWords = InternRecord(std::move(record));
   entry.x = x;
   entry.y = y;
   entries_.push_back(entry);
@@ -112,21 +170,19 @@ size_t ShapeTable::Add(DBPolygonPtr record, int32_t x, int32_t y) {
 }
 
 size_t ShapeTable::AddRectangle(int32_t dx, int32_t dy, int32_t x, int32_t y) {
-  if (entries_.capacity() == 0) TakeSpareBuffers();
   const int32_t values[2] = {dx, dy};
   bool square = dx == dy;
-  Entry entry = KeyOf(square ? kSquareHeader : kRectangleHeader, square ? 1 : 2, values, square ? 1 : 2);
+  return AddKeyRecord(square ? kSquareHeader : kRectangleHeader, values, square ? 1 : 2, x, y);
+}
+
+size_t ShapeTable::AddKeyRecord(uint32_t header, const int32_t* values, uint32_t valueCount, int32_t x, int32_t y) {
+  assert(valueCount <= kKeyValues && DBPolygon::CodeWordsFor(header) == 0);
+  if (entries_.capacity() == 0) TakeSpareBuffers();
+  Entry entry = KeyOf(header, valueCount, values, valueCount);
   entry.x = x;
   entry.y = y;
   entries_.push_back(entry);
   return entries_.size() - 1;
-}
-
-void ShapeTable::AddAgain(size_t entry, int32_t x, int32_t y) {
-  Entry copy = entries_[entry];
-  copy.x = x;
-  copy.y = y;
-  entries_.push_back(copy);
 }
 
 void ShapeTable::AddList(const ShapeGroupList& list) {
@@ -135,7 +191,8 @@ void ShapeTable::AddList(const ShapeGroupList& list) {
   entries_.reserve(positions);
   for (const ShapeGroup* group = list.Head(); group; group = group->next) {
     if (group->positionCount == 0) continue;
-    Entry entry = MakeEntry(*group->record);
+    Entry entry = KeyOf(*group->record);
+    if (!KeyHoldsRecord(entry.kindAndCount)) entry.moreWords = ReferRecord(group->record);
     for (const ShapePosition* p = group->firstPosition; p; p = p->next) {
       entry.x = p->x;
       entry.y = p->y;
@@ -145,7 +202,13 @@ void ShapeTable::AddList(const ShapeGroupList& list) {
 }
 
 void ShapeTable::AddTable(const ShapeTable& other) {
-  entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
+  const uint32_t offset = uint32_t(records_.size());
+  for (const DBPolygon* record : other.records_) ReferRecord(record);
+  entries_.reserve(entries_.size() + other.entries_.size());
+  for (Entry entry : other.entries_) {
+    if (!KeyHoldsRecord(entry.kindAndCount)) entry.moreWords += offset;
+    entries_.push_back(entry);
+  }
 }
 
 void ShapeTable::Clear() {
@@ -156,43 +219,80 @@ void ShapeTable::Clear() {
   duplicates_ = 0;
 }
 
+void ShapeTable::KeyValues(const Entry& e, int32_t values[kKeyWords]) {
+  const uint32_t words[kKeyWords] = {uint32_t(e.firstWords >> 32), uint32_t(e.firstWords), uint32_t(e.moreWords >> 32),
+                                     uint32_t(e.moreWords)};
+  for (uint32_t i = 0; i < kKeyWords; ++i) values[i] = int32_t(words[i] ^ kSignBias);
+}
+
 DBPolygonPtr ShapeTable::RecordOf(const Entry& e) {
-  int32_t values[2] = {int32_t(uint32_t(e.firstWords >> 32) ^ kSignBias), int32_t(uint32_t(e.firstWords) ^ kSignBias)};
+  // A record of kKeyWords words or fewer has no code words.
+  int32_t values[kKeyWords];
+  KeyValues(e, values);
   return DBPolygon::FromValues(uint32_t(e.kindAndCount >> 32), values, uint32_t(e.kindAndCount));
 }
 
 void ShapeTable::MoveTo(ShapeGroupList& list) {
-  std::unordered_map<const DBPolygon*, ShapeGroup*> groupOf;
+  std::vector<ShapeGroup*> groupOf(records_.size(), nullptr);
   for (const Entry& e : entries_) {
-    if (!e.record) {
+    if (KeyHoldsRecord(e.kindAndCount)) {
       list.Append(RecordOf(e))->AppendPosition(e.x, e.y);
       continue;
     }
-    ShapeGroup*& group = groupOf[e.record];
-    if (!group) group = list.Append(DBPolygonPtr(const_cast<DBPolygon*>(e.record)));
+    ShapeGroup*& group = groupOf[e.moreWords];
+    if (!group) {
+      assert(owned_[e.moreWords] && "only records Add took over can move");
+      group = list.Append(DBPolygonPtr(const_cast<DBPolygon*>(records_[e.moreWords])));
+      owned_[e.moreWords] = false;
+    }
     group->AppendPosition(e.x, e.y);
   }
-  owned_.clear();
   Clear();
 }
 
-bool ShapeTable::SameRecord(const Entry& a, const Entry& b) {
-  if (a.kindAndCount != b.kindAndCount || a.firstWords != b.firstWords) return false;
-  return a.record == b.record || DBPolygon::Compare(*a.record, *b.record) == 0;
+void ShapeTable::RankRecords() {
+  if (records_.empty()) return;
+  std::vector<RecordKey> keys;
+  keys.reserve(records_.size());
+  for (uint32_t i = 0; i < records_.size(); ++i) {
+    const Entry key = KeyOf(*records_[i]);
+    keys.push_back({key.kindAndCount, key.firstWords, key.moreWords, records_[i], i});
+  }
+  SortRecordKeys(keys);
+  std::vector<uint32_t> rank(records_.size());
+  std::vector<const DBPolygon*> ranked;
+  std::vector<bool> rankedOwned;
+  ranked.reserve(records_.size());
+  rankedOwned.reserve(records_.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const RecordKey& key = keys[k];
+    bool same = k > 0 && keys[k - 1].kindAndCount == key.kindAndCount && keys[k - 1].firstWords == key.firstWords &&
+                keys[k - 1].moreWords == key.moreWords && DBPolygon::Compare(*keys[k - 1].record, *key.record) == 0;
+    if (!same) {
+      ranked.push_back(key.record);
+      rankedOwned.push_back(owned_[key.index]);
+    } else if (owned_[key.index]) {
+      // Equal to a record kept: no entry refers to this one any more.
+      delete key.record;
+    }
+    rank[key.index] = uint32_t(ranked.size() - 1);
+  }
+  for (Entry& e : entries_) {
+    if (!KeyHoldsRecord(e.kindAndCount)) e.moreWords = rank[e.moreWords];
+  }
+  records_.swap(ranked);
+  owned_.swap(rankedOwned);
+  // The slots hold indices that changed: Add starts a new set.
+  std::fill(recordSlots_.begin(), recordSlots_.end(), 0);
+  slottedRecords_ = 0;
 }
 
-bool ShapeTable::SortsBefore::operator()(const Entry& a, const Entry& b) const {
-  if (a.kindAndCount != b.kindAndCount) return a.kindAndCount < b.kindAndCount;
-  if (a.firstWords != b.firstWords) return a.firstWords < b.firstWords;
-  if (a.record != b.record) {
-    int order = DBPolygon::Compare(*a.record, *b.record);
-    if (order != 0) return order < 0;
-  }
-  if (a.x != b.x) return a.x < b.x;
-  return a.y < b.y;
+bool ShapeTable::SameRecord(const Entry& a, const Entry& b) {
+  return a.kindAndCount == b.kindAndCount && a.firstWords == b.firstWords && a.moreWords == b.moreWords;
 }
 
 void ShapeTable::Merge() {
+  RankRecords();
   SortEntries();
   groupEnds_.clear();
   duplicates_ = 0;
@@ -219,9 +319,10 @@ void ShapeTable::Merge() {
 uint8_t* ShapeTable::PutKeyRecord(uint8_t* out, const Entry& e) {
   const uint32_t header = uint32_t(e.kindAndCount >> 32);
   for (int i = 0; i < 4; ++i) *out++ = uint8_t(header >> (8 * i));
-  uint32_t valueCount = uint32_t(e.kindAndCount);
-  if (valueCount > 0) out = BinaryFile::PutSignedChained(out, int32_t(uint32_t(e.firstWords >> 32) ^ kSignBias));
-  if (valueCount > 1) out = BinaryFile::PutSignedChained(out, int32_t(uint32_t(e.firstWords) ^ kSignBias));
+  int32_t values[kKeyWords];
+  KeyValues(e, values);
+  for (uint32_t i = 0, count = uint32_t(e.kindAndCount); i < count; ++i)
+    out = BinaryFile::PutSignedChained(out, values[i]);
   return out;
 }
 
@@ -234,9 +335,10 @@ void ShapeTable::Write(BinaryFile& file) const {
   size_t i = 0;
   for (const uint32_t end : groupEnds_) {
     const Entry& head = entries_[i];
-    if (head.record) head.record->Write(file);
-    uint8_t* out = file.BeginSpan(4 + 3 * kChained);
-    if (!head.record) out = PutKeyRecord(out, head);
+    const bool keyHeld = KeyHoldsRecord(head.kindAndCount);
+    if (!keyHeld) records_[head.moreWords]->Write(file);
+    uint8_t* out = file.BeginSpan(4 + (kKeyWords + 1) * kChained);
+    if (keyHeld) out = PutKeyRecord(out, head);
     file.EndSpan(BinaryFile::PutUnsignedChained(out, uint32_t(end - i)));
     int32_t x = 0, y = 0;
     while (i < end) {

@@ -8,6 +8,7 @@
 #include "db/binary_file.h"
 #include "db/box.h"
 #include "db/poly/path_outline.h"
+#include "db/poly/point_ring.h"
 #include "db/poly/ring_set.h"
 #include "db/trans.h"
 #include "formats/import_cell_names.h"
@@ -210,6 +211,10 @@ class GdsIn : public BinaryFile {
   // Stores a rectangle (from an element whose first point is first) as StoreRing would store
   // its ring.
   void StoreRectangle(uint16_t layer, uint16_t dataType, const Box& rectangle, const Point& first, int32_t& counter);
+  // Stores the closed ring of the first n points of points_, which survey found clean, as
+  // StoreRing would store the working ring made of them.
+  void StoreCleanRing(uint16_t layer, uint16_t dataType, uint32_t n, const PointRingSurvey& survey, const Point& first,
+                      int32_t& counter);
   // The counts and warnings of a stored shape of the record kind, then the store threshold.
   void CountStoredShape(uint32_t kind, uint16_t layer, uint16_t dataType, const Point& first, int32_t& counter);
   // Skips a shape the library cannot hold (ShapeExtentFits, PathOutlineFits), with the

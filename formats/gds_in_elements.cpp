@@ -159,6 +159,20 @@ void GdsIn::StoreRing(uint16_t layer, uint16_t dataType, const Point& first, int
   CountStoredShape(kind, layer, dataType, first, counter);
 }
 
+void GdsIn::StoreCleanRing(uint16_t layer, uint16_t dataType, uint32_t n, const PointRingSurvey& survey,
+                           const Point& first, int32_t& counter) {
+  if (!ShapeExtentFits(survey.box)) {
+    SkipOutOfRange(layer, dataType, first);
+    return;
+  }
+  warnings_.bufferedVertices += n;
+  Cell::ImportedShape shape;
+  Box ringBox;
+  uint32_t kind =
+      CurrentCell().AddImportedRing(points_.data(), n, survey, MakeLayerKey(layer, dataType), shape, ringBox);
+  CountStoredShape(kind, layer, dataType, first, counter);
+}
+
 void GdsIn::StoreRectangle(uint16_t layer, uint16_t dataType, const Box& rectangle, const Point& first,
                            int32_t& counter) {
   warnings_.bufferedVertices += 4;
@@ -192,14 +206,20 @@ bool GdsIn::ReadBoundary() {
     if (!ReadDataType(dataType)) throw Error(kTag, "Boundary data Type missing");
     if (!ReadXyPoints()) throw Error(kTag, "Boundary location missing");
   }
-  // Most boundaries are rectangles: they have no vertex to simplify away and need no ring.
+  // Most boundaries are rectangles: they have no vertex to simplify away and need no ring. Most
+  // others have none either, and are stored from their points.
   Box rectangle;
   bool plain = IsClosedPlainRectangle(points_, rectangle);
   Point first = points_[0];
-  if (!plain) RingFromPoints(true, first);
+  const uint32_t n = uint32_t(points_.size() - 1);
+  PointRingSurvey survey;
+  if (!plain && points_.size() >= 4 && points_[n] == first) survey = SurveyPointRing(points_.data(), n);
+  if (!plain && !survey.clean) RingFromPoints(true, first);
   if (!LayerSupported(layer, dataType, first)) return true;
   if (plain) {
     StoreRectangle(layer, dataType, rectangle, first, statistics_.boundaries);
+  } else if (survey.clean) {
+    StoreCleanRing(layer, dataType, n, survey, first, statistics_.boundaries);
   } else {
     StoreRing(layer, dataType, first, statistics_.boundaries);
   }

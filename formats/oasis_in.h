@@ -10,6 +10,7 @@
 #include "db/cell.h"
 #include "db/hierarchy_record.h"
 #include "db/poly/path_outline.h"
+#include "db/poly/point_ring.h"
 #include "db/poly/ring_set.h"
 #include "formats/import_cell_names.h"
 #include "formats/oasis_file.h"
@@ -166,6 +167,9 @@ class OasisIn {
   // Every kind but the path; false when degenerate.
   bool BuildShapeRing(ShapeKind kind);
   bool BuildRingFrom(const OasisDelta* points, size_t count);
+  // The modal polygon's points at the geometry position into points_ and what their ring would
+  // come to (SurveyPointRing); false when the polygon is no clean ring, for BuildRing to build.
+  bool CleanPolygonPoints(PointRingSurvey& survey);
   bool TrapezoidCorners(OasisDelta corners[4]) const;
   RingBuilt BuildPathRing();
   bool BuildCircleRing();
@@ -196,6 +200,7 @@ class OasisIn {
   std::string string_;
   OasisModalState modal_;
   RingSet ring_;
+  std::vector<Point> points_;
   PathShape path_;
   std::vector<OasisDelta> offsets_;
 

@@ -57,6 +57,8 @@ const std::vector<OasisDelta>& OasisIn::RepetitionOffsets(bool repeated) {
   }
   uint64_t count = modal_.repetition.Count();
   ClaimRepeatedPositions(count, count);
+  // A list of offsets is expanded already.
+  if (modal_.repetition.IsList()) return modal_.repetition.offsets;
   modal_.repetition.Expand(offsets_, count);
   return offsets_;
 }
@@ -300,13 +302,27 @@ bool OasisIn::RectangleOf(ShapeKind kind, Box& rectangle) {
   return PathOutlineFits(path_) && PathRectangle(path_, rectangle) && Cell::IsPlainRectangle(rectangle);
 }
 
+bool OasisIn::CleanPolygonPoints(PointRingSurvey& survey) {
+  if (!modal_.polygonPointsDefined) Modal(-1, "polygon-point-list");
+  const std::vector<OasisDelta>& deltas = modal_.polygonPoints;
+  if (deltas.size() < 3) return false;
+  const int64_t gx = modal_.geometryX, gy = modal_.geometryY;
+  points_.resize(deltas.size());
+  for (size_t i = 0; i < deltas.size(); ++i) points_[i] = Point(Checked(gx + deltas[i].x), Checked(gy + deltas[i].y));
+  survey = SurveyPointRing(points_.data(), uint32_t(points_.size()));
+  return survey.clean;
+}
+
 bool OasisIn::StoreShape(ShapeKind kind, LayerKey key, Cell::ImportedShape& shape, Box& ringBox) {
   Box rectangle;
   if (RectangleOf(kind, rectangle)) {
     cell_->AddImportedRectangle(rectangle, key, shape, ringBox);
     return true;
   }
-  const RingBuilt built = BuildRing(kind);
+  // Most polygons have no vertex to clean up: they are stored from their points, without a ring.
+  PointRingSurvey survey;
+  const bool clean = kind == kPolygon && CleanPolygonPoints(survey);
+  const RingBuilt built = clean ? (ShapeExtentFits(survey.box) ? kRingBuilt : kRingOutOfRange) : BuildRing(kind);
   if (built != kRingBuilt) {
     // Point lists start at (0, 0): every shape's first vertex is the geometry position.
     const int32_t x = int32_t(modal_.geometryX), y = int32_t(modal_.geometryY);
@@ -314,7 +330,9 @@ bool OasisIn::StoreShape(ShapeKind kind, LayerKey key, Cell::ImportedShape& shap
     if (built == kRingOutOfRange) OutOfRangeWarning(kind, x, y, key);
     return false;
   }
-  uint32_t recordKind = cell_->AddImportedPolygon(ring_, key, shape, ringBox);
+  uint32_t recordKind =
+      clean ? cell_->AddImportedRing(points_.data(), uint32_t(points_.size()), survey, key, shape, ringBox)
+            : cell_->AddImportedPolygon(ring_, key, shape, ringBox);
   if (recordKind == 1) ++statistics_.angles45;
   if (recordKind == 2) {
     ++statistics_.arbitraryAngles;
@@ -335,15 +353,19 @@ void OasisIn::BuildShape(ShapeKind kind, bool repeated) {
   if (!StoreShape(kind, key, shape, ringBox)) return;
   size_t positions = 1;
   if (offsets) {
-    // The shape is compressed once; every further position repeats its record.
+    // The shape is compressed once; every further position repeats its record. The copies'
+    // boxes reach as far as the smallest and the largest offsets take the shape's box.
     positions = offsets->size();
-    int32_t x0 = shape.origin.x, y0 = shape.origin.y;
+    const int32_t x0 = shape.origin.x, y0 = shape.origin.y;
+    OasisDelta low, high;
     for (size_t i = 1; i < positions; ++i) {
       const OasisDelta& d = (*offsets)[i];
       shape.table->AddAgain(shape.entry, Checked(x0 + d.x), Checked(y0 + d.y));
-      cell_->box.Extend(Checked(ringBox.x1 + d.x), Checked(ringBox.y1 + d.y));
-      cell_->box.Extend(Checked(ringBox.x2 + d.x), Checked(ringBox.y2 + d.y));
+      low = {std::min(low.x, d.x), std::min(low.y, d.y)};
+      high = {std::max(high.x, d.x), std::max(high.y, d.y)};
     }
+    cell_->box.Extend(Checked(ringBox.x1 + low.x), Checked(ringBox.y1 + low.y));
+    cell_->box.Extend(Checked(ringBox.x2 + high.x), Checked(ringBox.y2 + high.y));
   }
   int32_t& counter = kind == kRectangle ? statistics_.boxes
                      : kind == kPolygon ? statistics_.polygons

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ void RegisterBenchCommand(const BenchCommand& command);
 struct BenchCommandRegistrar {
   explicit BenchCommandRegistrar(const BenchCommand& command) { RegisterBenchCommand(command); }
 };
+
+// The date stamps of generated layouts: fixed, so that every run writes the same bytes.
+inline constexpr std::time_t kGeneratedStampTime = 1700000000;
+
+// The size of file in bytes, 0 when unknown.
+long long FileBytes(const std::string& file);
 
 // For the import commands: creates the new library directory libDir, refusing one that exists
 // (Error "BENCH"), and returns the size of file in bytes (0 when unknown).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/korvane_bench/command.h"
+#include "bench/layouts/seeded_random.h"
 #include "db/trans.h"
 #include "formats/gds_out.h"
 
@@ -25,24 +26,6 @@ constexpr int kBlockRects = 1500;
 constexpr int32_t kBlockPitch = 500000;
 constexpr int kRouteShapes = 400000;
 constexpr int32_t kRouteSize = 2000000;
-// Fixed date stamps keep the output byte-identical from run to run.
-constexpr std::time_t kStampTime = 1700000000;
-
-// splitmix64: a small, fixed generator so that every run writes the same bytes.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
-  int32_t Below(int32_t n) { return int32_t(Next() % uint64_t(n)); }
-
- private:
-  uint64_t state_;
-};
 
 struct Counts {
   int64_t cells = 0;
@@ -239,7 +222,7 @@ class Generator {
 
   GdsOut& out_;
   int scale_;
-  Random random_;
+  SeededRandom random_;
   Counts counts_;
 };
 
@@ -253,19 +236,12 @@ int RunGenGds(const std::vector<std::string>& args) {
     std::fprintf(stderr, "gen-gds: SCALE must be 1 to 1000\n");
     return 2;
   }
-  GdsOut out(args[0], false, kStampTime);
+  GdsOut out(args[0], false, kGeneratedStampTime);
   Generator generator(out, scale);
   generator.Run();
   const Counts& counts = generator.Totals();
-  std::FILE* file = std::fopen(args[0].c_str(), "rb");
-  long long bytes = 0;
-  if (file) {
-    fseeko(file, 0, SEEK_END);
-    bytes = (long long)ftello(file);
-    std::fclose(file);
-  }
-  std::printf("gen-gds bytes=%lld cells=%lld elements=%lld placements=%lld\n", bytes, (long long)counts.cells,
-              (long long)counts.elements, (long long)counts.placements);
+  std::printf("gen-gds bytes=%lld cells=%lld elements=%lld placements=%lld\n", FileBytes(args[0]),
+              (long long)counts.cells, (long long)counts.elements, (long long)counts.placements);
   return 0;
 }
 

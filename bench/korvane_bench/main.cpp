@@ -25,6 +25,10 @@ void RegisterBenchCommand(const BenchCommand& command) { Commands().push_back(co
 long long PrepareImport(const std::string& file, const std::string& libDir) {
   if (std::filesystem::exists(libDir)) throw Error(kTagBench, "Library directory exists: " + libDir);
   std::filesystem::create_directories(libDir);
+  return FileBytes(file);
+}
+
+long long FileBytes(const std::string& file) {
   std::error_code ec;
   auto size = std::filesystem::file_size(file, ec);
   return ec ? 0 : static_cast<long long>(size);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "db/error.h"
 #include "db/library.h"
 #include "db/log.h"
+#include "db/poly/point_ring.h"
 #include "db/poly/ring_set.h"
 #include "db/shape_table.h"
 #include "tests/db/change_bits.h"
@@ -97,6 +100,51 @@ TEST_F(ImportedRectangle, IsStoredAsItsRingFromAnyCornerWouldBe) {
   rings.Merge();
   rectangles.Merge();
   EXPECT_EQ(Written([&](BinaryFile& f) { rectangles.Write(f); }), Written([&](BinaryFile& f) { rings.Write(f); }));
+}
+
+class ImportedRing : public ScratchFileTest {};
+
+// The readers store a ring that needs no clean-up straight from its points: as the RingSet of
+// the same points would be stored, in a record that decodes back to the ring, counter-clockwise
+// from the record's origin.
+TEST_F(ImportedRing, IsStoredAsItsRingSetWouldBe) {
+  std::mt19937 rng(9);
+  Cell byRing, byPoints;
+  for (int round = 0; round < 6000; ++round) {
+    const Ring points = ringtest::RandomRing(rng, round);
+    const uint32_t n = uint32_t(points.size());
+    const PointRingSurvey survey = SurveyPointRing(points.data(), n);
+    if (!survey.clean) continue;
+    RingSet rings = MakeRings({points});
+    Cell::ImportedShape fromRing, fromPoints;
+    Box ringBox, pointsBox;
+    const uint32_t kind = byRing.AddImportedPolygon(rings, kMetal, fromRing, ringBox);
+    EXPECT_EQ(byPoints.AddImportedRing(points.data(), n, survey, kMetal, fromPoints, pointsBox), kind) << round;
+    EXPECT_EQ(fromPoints.origin, fromRing.origin) << round;
+    EXPECT_EQ(pointsBox, ringBox) << round;
+
+    Cell alone;
+    alone.AddImportedRing(points.data(), n, survey, kMetal, fromPoints, pointsBox);
+    ShapeGroupList list;
+    alone.importShapes.at(kMetal).MoveTo(list);
+    RingSet decoded;
+    list.Head()->record->ToRing(decoded, fromPoints.origin);
+    // The ring may pass its origin more than once: any turn of it that starts there will do.
+    Ring counterClockwise = points;
+    if (ringtest::TwiceSignedArea(points) < 0) std::reverse(counterClockwise.begin(), counterClockwise.end());
+    const Ring stored = ringtest::RingFrom(decoded.Head());
+    bool turnOfTheRing = false;
+    for (size_t turn = 0; turn < n && !turnOfTheRing; ++turn) {
+      std::rotate(counterClockwise.begin(), counterClockwise.begin() + 1, counterClockwise.end());
+      turnOfTheRing = counterClockwise == stored;
+    }
+    EXPECT_TRUE(turnOfTheRing) << round;
+  }
+  ShapeTable& rings = byRing.importShapes.at(kMetal);
+  ShapeTable& points = byPoints.importShapes.at(kMetal);
+  rings.Merge();
+  points.Merge();
+  EXPECT_EQ(Written([&](BinaryFile& f) { points.Write(f); }), Written([&](BinaryFile& f) { rings.Write(f); }));
 }
 
 TEST(CellContents, EditsShareIdenticalRecordsAndIndexEveryShape) {

@@ -345,15 +345,50 @@ TEST_F(ShapeGroupTest, ImportTableWritesAndMovesToListsLikeTheGroupsItStandsFor)
   }
 }
 
+TEST_F(ShapeGroupTest, ImportTableOfRepetitionsWritesLikeTheGroupsItStandsFor) {
+  // Shapes each added at many further positions in a row, as repetitions add them, some shape
+  // twice over, positions repeating within and across repetitions: the table sorts its runs of
+  // one record and the many positions of each. Every other round the runs are too many for
+  // the scratch buffer and the entries are sorted instead.
+  std::vector<Points> templates = Templates();
+  std::mt19937 rng(17);
+  for (int round = 0; round < 20; ++round) {
+    ShapeTable::LimitSortScratch(round % 2 ? 8 : 0);
+    ShapeTable table;
+    ShapeGroupList groups;
+    for (int s = 0, shapes = 1 + int(rng() % 12); s < shapes; ++s) {
+      size_t shape = rng() % templates.size();
+      size_t entry = table.Add(Compressed(templates[shape]), 0, 0);
+      ShapeGroup* group = groups.Append(Compressed(templates[shape]));
+      group->AppendPosition(0, 0);
+      for (int r = 0, repeats = 2 + int(rng() % 60); r < repeats; ++r) {
+        int32_t x = int32_t(rng() % 9) - 4, y = int32_t(rng() % 9) - 4;
+        table.AddAgain(entry, x, y);
+        group->AppendPosition(x, y);
+      }
+    }
+    groups.Sort();
+    uint64_t removed = groups.SortAndMerge();
+    table.Merge();
+    EXPECT_EQ(Written([&](BinaryFile& f) { table.Write(f); }), Written([&](BinaryFile& f) { groups.Write(f); }))
+        << "round " << round;
+    EXPECT_EQ(table.DuplicatesDropped(), removed) << "round " << round;
+  }
+  ShapeTable::LimitSortScratch(0);
+}
+
 TEST_F(ShapeGroupTest, ImportTableOrdersLongRecordsAlikeInTheirLeadingValuesLikeTheList) {
-  // Staircases whose first two values agree and whose later ones differ, at one position: the
-  // table's key cannot tell them apart, only their records can.
+  // Staircases whose first values agree and whose later ones differ, at one position: with six
+  // vertices the table's key holds them whole, with eight it holds their first four values and
+  // only their records tell them apart.
   std::mt19937 rng(5);
   ShapeTable table;
   ShapeGroupList groups;
   for (int s = 0; s < 300; ++s) {
     int32_t step = 10 * int32_t(1 + rng() % 20), top = 30 + 10 * int32_t(rng() % 20);
     Points stairs = {{0, 0}, {10, 0}, {10, 20}, {step, 20}, {step, top}, {0, top}};
+    if (rng() % 2)
+      stairs = {{0, 0}, {10, 0}, {10, 20}, {30, 20}, {30, 40}, {30 + step, 40}, {30 + step, 40 + top}, {0, 40 + top}};
     table.Add(Compressed(stairs), 7, 7);
     groups.Append(Compressed(stairs))->AppendPosition(7, 7);
   }

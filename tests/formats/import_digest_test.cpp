@@ -1,10 +1,11 @@
 // The libraries that imports write must not change by a byte unless the readers are changed on
 // purpose: each input is imported and the library it leaves is reduced to a digest, compared
 // with the one recorded from the readers as they were. The inputs are the seeds of the reader
-// fuzz targets and two generated layouts that press on the shape grouping: many shapes of few
+// fuzz targets, two generated layouts that press on the shape grouping (many shapes of few
 // sizes, rectangles from every corner in both directions, repeated positions, long records alike
-// in their first values, straight and bent paths, texts, placements and repetitions. When a
-// reader's output changes on purpose, the failure message gives the new digest.
+// in their first values, straight and bent paths, texts, placements and repetitions) and the
+// polygon-rich layout of the benchmarks at a small scale. When a reader's output changes on
+// purpose, the failure message gives the new digest.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/layouts/polygon_layout.h"
 #include "db/error.h"
 #include "db/library.h"
 #include "formats/gds_in.h"
+#include "formats/gds_out.h"
 #include "formats/oasis_in.h"
+#include "formats/oasis_out.h"
 #include "tests/db/library_test_util.h"
 #include "tests/formats/gds_builder.h"
 #include "tests/formats/oasis_in_test_util.h"
@@ -250,6 +254,35 @@ TEST_F(ImportDigest, GeneratedLayoutsWriteTheRecordedLibraries) {
   ExpectRecorded(recorded, [&](const std::string& name) {
     if (name == "busy.oas") return OasisDigest(dir_, oasis, OasisInSettings());
     return GdsDigest(dir_, gds, name == "busy.gds split" ? split : gdsseed::Flags{false, GdsInSettings()});
+  });
+}
+
+// Flat cells of boxes and L-shaped polygons beside placed leaves of mixed shapes, as the
+// benchmarks generate them, and the same library as the OASIS exporter writes it.
+TEST_F(ImportDigest, PolygonLayoutWritesTheRecordedLibraries) {
+  PolygonLayoutSize size;
+  size.routeCells = 2;
+  size.routeShapes = 20000;
+  size.blocks = 3;
+  size.blockShapes = 600;
+  size.leaves = 24;
+  std::string gds = dir_.File("poly.gds"), oasis = dir_.File("poly.oas"), gdsLib = dir_.File("poly_lib");
+  GdsOut out(gds, false, 1700000000);
+  WritePolygonLayout(out, size, 37);
+  fs::create_directories(gdsLib);
+  {
+    testing::internal::CaptureStdout();
+    Library lib(gdsLib, false);
+    GdsIn(gds.c_str(), false).ReadLibrary(lib);
+    OasisOut oasisOut;
+    oasisOut.OpenForWrite(oasis, lib);
+    oasisOut.WriteLibrary();
+    testing::internal::GetCapturedStdout();
+  }
+  const std::map<std::string, std::string> recorded = {{"poly.gds", "c92bbef1"}, {"poly.oas", "6d28d429"}};
+  ExpectRecorded(recorded, [&](const std::string& name) {
+    if (name == "poly.oas") return OasisDigest(dir_, oasis, OasisInSettings());
+    return GdsDigest(dir_, gds, gdsseed::Flags{false, GdsInSettings()});
   });
 }
 

@@ -362,11 +362,13 @@ TEST(OasisInElements, PolygonsPathsAndCircles) {
 TEST(OasisInElements, ShapesTheLibraryCannotHoldAreSkippedWithAWarning) {
   testing::internal::CaptureStdout();
   ReadFile file = ReadCell([](OasisBuilder& b) {
-    // A box wider than 2^31 - 1 (wide_box_gds.py), a path whose outline leaves the range, and a
-    // box that fits.
+    // A box wider than 2^31 - 1 (wide_box_gds.py), a path whose outline leaves the range, an L
+    // as wide as the box, and a box that fits.
     b.Unsigned(20).Raw({0x7B}).Unsigned(1).Unsigned(0).Unsigned(2148717567).Unsigned(106).Signed(-1234567).Signed(-7);
     b.Unsigned(22).Raw({0xFB}).Unsigned(2).Unsigned(0).Unsigned(100).Unsigned(10).GDeltaList(4, {{100, 0}});
     b.Signed(2147483500).Signed(0);
+    b.Unsigned(21).Raw({0x3B}).Unsigned(3).Unsigned(0).ManhattanList(0, {2148717567, 50, -100, 50});
+    b.Signed(-1234567).Signed(0);
     b.Unsigned(20).Raw({0x7B}).Unsigned(1).Unsigned(0).Unsigned(10).Unsigned(10).Signed(0).Signed(0);
   });
   const std::string log = testing::internal::GetCapturedStdout();
@@ -374,7 +376,8 @@ TEST(OasisInElements, ShapesTheLibraryCannotHoldAreSkippedWithAWarning) {
   for (const char* warning :
        {"Warning: box beyond the 32-bit coordinate range at (-1234567, -7)nm on layer (1 0) & cell A, skip\n",
         "Warning: path beyond the 32-bit coordinate range at (2147483500, 0)nm on layer (2 0) & cell A, skip\n",
-        "  2 shapes beyond the coordinate range skipped\n"}) {
+        "Warning: polygon beyond the 32-bit coordinate range at (-1234567, 0)nm on layer (3 0) & cell A, skip\n",
+        "  3 shapes beyond the coordinate range skipped\n"}) {
     EXPECT_NE(log.find(warning), std::string::npos) << warning << log;
   }
 }

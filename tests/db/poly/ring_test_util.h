@@ -1,9 +1,11 @@
 #pragma once
 
-// Small helpers for tests of ring sets: rings built from point lists, exact areas, and rings
-// read back into vectors.
+// Small helpers for tests of ring sets: rings built from point lists, exact areas, rings read
+// back into vectors, and random rings.
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <unordered_set>
 #include <vector>
 
@@ -85,5 +87,37 @@ class ScopedSplitBudget {
  private:
   SplitBudget saved_;
 };
+
+// A random ring of a few vertices, from a random vertex in either direction, by round: every
+// third one axis-parallel with edges turning at right angles, every third one on a grid of 5 by
+// 5 points (repeated, collinear and crossing vertices are common), every third one with
+// coordinates anywhere in the 32-bit range.
+inline Ring RandomRing(std::mt19937& rng, int round) {
+  Ring ring;
+  if (round % 3 == 0) {
+    const int32_t x0 = int32_t(rng() % 8);
+    int32_t y = int32_t(rng() % 8);
+    ring.emplace_back(x0, y);
+    for (int i = 0, corners = 1 + int(rng() % 4); i < corners; ++i) {
+      const int32_t x = int32_t(rng() % 8);
+      ring.emplace_back(x, y);
+      y = int32_t(rng() % 8);
+      ring.emplace_back(x, y);
+    }
+    ring.emplace_back(x0, y);
+  } else {
+    const size_t n = 3 + rng() % 6;
+    for (size_t i = 0; i < n; ++i) {
+      if (round % 3 == 1) {
+        ring.emplace_back(int32_t(rng() % 5), int32_t(rng() % 5));
+      } else {
+        ring.emplace_back(int32_t(rng()), int32_t(rng()));
+      }
+    }
+  }
+  if (rng() % 2) std::reverse(ring.begin(), ring.end());
+  std::rotate(ring.begin(), ring.begin() + rng() % ring.size(), ring.end());
+  return ring;
+}
 
 }  // namespace ringtest
