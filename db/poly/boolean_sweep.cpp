@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kPointEvent = 1;
-constexpr uint32_t kSwapEvent = 0;  // before a point event at the same place
-
 Point PointOfKey(uint64_t key) {
   return Point(int32_t(uint32_t(key >> 32) ^ 0x80000000u), int32_t(uint32_t(key) ^ 0x80000000u));
 }
@@ -54,11 +51,6 @@ bool SweepPass::NextInput(Point& p) const {
   return true;
 }
 
-bool SweepPass::CreatedFirst(const CreatedEvent& e, const Point& input) {
-  if (e.x != input.x) return e.x < input.x;
-  return e.y <= input.y;
-}
-
 void SweepPass::Run(RingSet* pieces) {
   pieces_ = pieces;
   while (!stop_) {
@@ -68,13 +60,13 @@ void SweepPass::Run(RingSet* pieces) {
     }
     Point input;
     bool haveInput = NextInput(input);
-    if (!created_.empty() && (!haveInput || CreatedFirst(created_.top(), input))) {
+    if (!created_.empty() && (!haveInput || created_.top().key <= SweepKey(input))) {
       CreatedEvent e = created_.top();
       created_.pop();
-      if (e.kind == kSwapEvent) {
+      if (e.IsSwap()) {
         ApplySwap(e);
       } else {
-        Visit(Point(int32_t(e.x), int32_t(e.y)));
+        Visit(PointOfKey(e.key));
       }
       continue;
     }
@@ -313,28 +305,23 @@ void SweepPass::TestCrossing(uint32_t lower, uint32_t upper) {
   if (mode_ == SweepMode::kSelfCrossing && ShareRing(lower, upper)) selfCrossing_ = stop_ = true;
   CrossingPoint c = CrossingOf(l.lo, l.hi, u.lo, u.hi);
   if (c.IsIntegral()) {
-    created_.push(CreatedEvent{int64_t(c.xNum / c.den), int64_t(c.yNum / c.den), kPointEvent, 0, 0, 0, 0});
+    created_.push(CreatedEvent{SweepKey(Point(int32_t(c.xNum / c.den), int32_t(c.yNum / c.den))), 0, 0, 0, 0});
     return;
   }
-  CreatedEvent e{0, 0, kSwapEvent, lower, upper, l.id, u.id};
-  Int128 x = FloorDiv(c.xNum, c.den);
-  if (c.xNum % c.den != 0) {
-    e.x = int64_t(x + 1);
-    e.y = INT64_MIN;
-  } else {
-    e.x = int64_t(x);
-    e.y = int64_t(FloorDiv(c.yNum, c.den) + 1);
-  }
-  created_.push(e);
+  // The crossing lies inside both bundles' boxes, so the grid point after it fits 32 bits; a
+  // swap due at the bottom of a column comes before everything in that column.
+  const Int128 x = FloorDiv(c.xNum, c.den);
+  const Point due =
+      c.xNum % c.den != 0 ? Point(int32_t(x + 1), INT32_MIN) : Point(int32_t(x), int32_t(FloorDiv(c.yNum, c.den) + 1));
+  created_.push(CreatedEvent{SweepKey(due), lower, upper, l.id, u.id});
 }
 
 void SweepPass::ApplySwap(const CreatedEvent& e) {
   if (list_[e.lower].id != e.lowerId || list_[e.upper].id != e.upperId || list_[e.lower].next != e.upper) return;
   PassCrossing(e.lower, e.upper);
-  list_.Erase(e.lower);
-  list_.InsertAfter(e.upper, e.lower);
-  TestCrossing(list_[e.upper].prev, e.upper);
-  TestCrossing(e.lower, list_[e.lower].next);
+  list_.SwapBundles(e.lower, e.upper);
+  TestCrossing(list_[e.lower].prev, e.lower);
+  TestCrossing(e.upper, list_[e.upper].next);
 }
 
 // Two neighbours that cross off the grid, lower below upper, are about to swap: the region
@@ -447,13 +434,10 @@ void SweepPass::CutFrom(RingVertex* hole, const Point& p, uint32_t above) {
 }
 
 bool SweepPass::PeekNextInColumn(const Point& p, Point& next) {
-  while (!created_.empty() && created_.top().kind == kPointEvent && created_.top().x == p.x &&
-         created_.top().y == p.y) {
-    created_.pop();
-  }
+  while (!created_.empty() && !created_.top().IsSwap() && created_.top().key == SweepKey(p)) created_.pop();
   bool found = NextInput(next);
-  if (!created_.empty() && created_.top().kind == kPointEvent) {
-    Point c(int32_t(created_.top().x), int32_t(created_.top().y));
+  if (!created_.empty() && !created_.top().IsSwap()) {
+    Point c = PointOfKey(created_.top().key);
     if (!found || SweepLess(c, next)) next = c;
     found = true;
   }

@@ -80,18 +80,18 @@ class SweepPass {
     int8_t delta;  // +1 when the ring runs from lo to hi
     bool operandB;
   };
-  // A crossing found during the pass: a point to visit, or a swap of two bundles that cross
-  // between grid points, due before any event at or after (x, y).
+  // A crossing found during the pass: a point to visit (lowerId 0), or a swap of two bundles
+  // that cross between grid points, due before any event at or after the point of key, and
+  // before a point visit of the same key.
   struct CreatedEvent {
-    int64_t x, y;
-    uint32_t kind;
+    uint64_t key;  // SweepKey
     uint32_t lower, upper, lowerId, upperId;
+    bool IsSwap() const { return lowerId != 0; }
   };
   struct CreatedLater {
     bool operator()(const CreatedEvent& a, const CreatedEvent& b) const {
-      if (a.x != b.x) return a.x > b.x;
-      if (a.y != b.y) return a.y > b.y;
-      return a.kind > b.kind;
+      if (a.key != b.key) return a.key > b.key;
+      return !a.IsSwap() && b.IsSwap();
     }
   };
   // Collinear pieces leaving the current point as one chain: a piece that starts here, a bundle
@@ -111,7 +111,6 @@ class SweepPass {
 
   void BuildEvents();
   bool NextInput(Point& p) const;
-  static bool CreatedFirst(const CreatedEvent& e, const Point& input);
   void Visit(const Point& p);
   void ProcessPoint(const Point& p);
   void EndBundle(uint32_t b, const Point& p);
