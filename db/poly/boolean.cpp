@@ -21,12 +21,31 @@ class WorkingBitsGuard {
   RingSet& set_;
 };
 
+// The result's boundary as 2-vertex pieces: one pass that rounds the boundary's crossings where
+// it meets them, all of them at once, however many; where it rounded any, the boundary so found
+// is merged once more, with the splitting into rounded crossings that settles any crossings
+// which that rounding made. Those are few, and they lie on the boundary, so the passes that
+// settle them go over the boundary alone, not over every piece split at every crossing.
+bool SweepResult(SweepGeometry& geometry, int op, RingSet& pieces, const SplitBudget& budget) {
+  const std::vector<RingVertex*> noHoles;
+  {
+    SweepPass first(geometry, SweepMode::kResult, op, noHoles);
+    first.RoundCrossingsInPlace();
+    first.LimitSplits(budget.For(geometry.segs.size()));
+    first.Run(&pieces);
+    if (first.OverBudget()) return false;
+    if (!first.RoundedInPlace()) return true;
+  }
+  SweepGeometry boundary = PiecesAsPaths(pieces);
+  pieces.Clear();
+  std::optional<SweepPass> pass;
+  return SweepUntilClean(pass, boundary, SweepMode::kResult, kBooleanMerge, noHoles, &pieces, budget);
+}
+
 bool BooleanResult(RingSet& set, RingSet* out, int op, bool keepPieces, const SplitBudget& budget) {
   SweepGeometry geometry = BuildSweepGeometry(set);
   RingSet pieces;
-  const std::vector<RingVertex*> noHoles;
-  std::optional<SweepPass> pass;
-  if (!SweepUntilClean(pass, geometry, SweepMode::kResult, op, noHoles, &pieces, budget)) return false;
+  if (!SweepResult(geometry, op, pieces, budget)) return false;
   if (!out) return true;
   // The pieces come from the sweep in the order that joining them needs.
   if (!keepPieces && !pieces.IsEmpty()) {

@@ -57,8 +57,9 @@ SplitBudget& EngineSplitBudget();
 // Throws TooComplexError(): what a boolean that would exceed its budget does.
 [[noreturn]] void ThrowTooComplex();
 
-// Sweeps geometry until a pass meets no crossing off the grid, splitting the geometry at the
-// rounded crossings between passes; pass then holds the clean pass. In kCutHoles mode a clean
+// Sweeps geometry until a pass meets no crossing off the grid (in kResult mode: none on the
+// result's boundary), splitting the geometry at the rounded crossings between passes; pass then
+// holds the clean pass. In kCutHoles mode a clean
 // pass whose rounded cut tops move pieces across others does not count: the pieces passing
 // near those tops are split at them and the geometry is swept again. False, with the geometry
 // partly split, when a pass would make more split points than budget allows for the geometry

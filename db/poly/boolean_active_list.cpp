@@ -1,5 +1,7 @@
 #include "db/poly/boolean_active_list.h"
 
+#include <utility>
+
 ActiveList::ActiveList() : nodes_(1, Bundle{}) {}
 
 uint32_t ActiveList::NextPriority() {
@@ -108,4 +110,16 @@ void ActiveList::Erase(uint32_t node) {
   } else {
     nodes_[n].prev = p;
   }
+}
+
+void ActiveList::SwapBundles(uint32_t a, uint32_t b) {
+  Bundle& x = nodes_[a];
+  Bundle& y = nodes_[b];
+  std::swap(x, y);
+  std::swap(x.left, y.left);
+  std::swap(x.right, y.right);
+  std::swap(x.parent, y.parent);
+  std::swap(x.priority, y.priority);
+  std::swap(x.prev, y.prev);
+  std::swap(x.next, y.next);
 }

@@ -47,6 +47,9 @@ class ActiveList {
   // Inserts slot node directly above pos, or at the bottom when pos is kNil.
   void InsertAfter(uint32_t pos, uint32_t node);
   void Erase(uint32_t node);
+  // Exchanges the bundles of two slots, each slot keeping its place in the list and the tree:
+  // neighbours that cross swap places without a change to the tree.
+  void SwapBundles(uint32_t a, uint32_t b);
 
   // The lowest entry for which below(entry) is false; kNil when every entry is below. The list
   // must be partitioned: every entry below comes before every entry that is not.

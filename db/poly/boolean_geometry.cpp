@@ -41,6 +41,19 @@ SweepGeometry BuildSweepGeometry(RingSet& set) {
   return geometry;
 }
 
+SweepGeometry PiecesAsPaths(const RingSet& set) {
+  SweepGeometry geometry;
+  for (const RingVertex* v = set.Head(); v; v = v->next) {
+    if (!v->ringNext) continue;
+    const Point a = PointOf(v), b = PointOf(v->ringNext);
+    if (a == b) continue;
+    const uint32_t index = uint32_t(geometry.segs.size());
+    geometry.segs.push_back(SweepSeg{a, b, index, uint32_t(geometry.rings.size())});
+    geometry.rings.push_back(SweepRing{index, index + 1, false, true});
+  }
+  return geometry;
+}
+
 namespace {
 
 // Whether the segment a-b meets the closed square of side 1 centred on the grid point h; exact.

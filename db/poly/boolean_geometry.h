@@ -23,14 +23,18 @@ struct SweepRing {
   uint32_t firstSeg;
   uint32_t endSeg;
   bool operandB;
+  // An open path: its last piece does not lead back to its first.
+  bool open = false;
 };
 
 // The rings of a set as closed paths of pieces: each ring's pieces are consecutive and in ring
-// order, so that each piece starts where the one before it ends.
+// order, so that each piece starts where the one before it ends. Open paths, as the pieces of a
+// result's boundary before they are joined, need no closing.
 struct SweepGeometry {
   std::vector<SweepSeg> segs;
   std::vector<SweepRing> rings;
-  // Start vertex of each ring edge that has pieces; the edge runs to its ringNext.
+  // Start vertex of each ring edge that has pieces; the edge runs to its ringNext. None for
+  // open paths.
   std::vector<RingVertex*> sources;
 };
 
@@ -42,6 +46,10 @@ struct SweepSplit {
 
 // Pieces of every ring of set; edges of zero length are left out.
 SweepGeometry BuildSweepGeometry(RingSet& set);
+
+// The 2-vertex pieces of set (each vertex with a ringNext starts one) as open paths of one
+// piece each, operand A; pieces of zero length are left out.
+SweepGeometry PiecesAsPaths(const RingSet& set);
 
 // Adds a split of every piece that passes within half a unit on both axes of a split point, at
 // that point, so that pieces passing near a rounded crossing are drawn into it: rounding then

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kPointEvent = 1;
-constexpr uint32_t kSwapEvent = 0;  // before a point event at the same place
-
 Point PointOfKey(uint64_t key) {
   return Point(int32_t(uint32_t(key >> 32) ^ 0x80000000u), int32_t(uint32_t(key) ^ 0x80000000u));
 }
@@ -22,17 +19,20 @@ SweepPass::SweepPass(const SweepGeometry& geometry, SweepMode mode, int op, cons
   BuildEvents();
 }
 
-// Every piece starts at an event; a vertex where both of its pieces end gets an event of its
-// own, so that every end point is visited.
+// Every piece starts at an event; a vertex where both of its pieces end, or the end of an open
+// path where its only piece ends, gets an event of its own, so that every end point is visited.
 void SweepPass::BuildEvents() {
   const std::vector<SweepSeg>& segs = geometry_.segs;
   items_.reserve(segs.size());
   for (const SweepRing& ring : geometry_.rings) {
+    if (ring.open && !segs[ring.firstSeg].Forward()) endsOnly_.push_back(SweepKey(segs[ring.firstSeg].a));
     for (uint32_t i = ring.firstSeg; i < ring.endSeg; ++i) {
       const SweepSeg& s = segs[i];
       items_.push_back(Item{s.Lo(), s.Hi(), i, s.ring, int8_t(s.Forward() ? 1 : -1), ring.operandB});
-      const SweepSeg& following = segs[i + 1 == ring.endSeg ? ring.firstSeg : i + 1];
-      if (s.Forward() && !following.Forward()) endsOnly_.push_back(SweepKey(s.b));
+      const bool last = i + 1 == ring.endSeg;
+      if (s.Forward() && ((last && ring.open) || !segs[last ? ring.firstSeg : i + 1].Forward())) {
+        endsOnly_.push_back(SweepKey(s.b));
+      }
     }
   }
   SortByKey(items_, [](const Item& item) { return SweepKey(item.lo); });
@@ -51,27 +51,22 @@ bool SweepPass::NextInput(Point& p) const {
   return true;
 }
 
-bool SweepPass::CreatedFirst(const CreatedEvent& e, const Point& input) {
-  if (e.x != input.x) return e.x < input.x;
-  return e.y <= input.y;
-}
-
 void SweepPass::Run(RingSet* pieces) {
   pieces_ = pieces;
   while (!stop_) {
-    if (splits_.size() > splitLimit_) {
+    if (splits_.size() + 2 * crossingsPassed_ > splitLimit_) {
       overBudget_ = true;
       return;
     }
     Point input;
     bool haveInput = NextInput(input);
-    if (!created_.empty() && (!haveInput || CreatedFirst(created_.top(), input))) {
+    if (!created_.empty() && (!haveInput || created_.top().key <= SweepKey(input))) {
       CreatedEvent e = created_.top();
       created_.pop();
-      if (e.kind == kSwapEvent) {
+      if (e.IsSwap()) {
         ApplySwap(e);
       } else {
-        Visit(Point(int32_t(e.x), int32_t(e.y)));
+        Visit(PointOfKey(e.key));
       }
       continue;
     }
@@ -296,8 +291,7 @@ void SweepPass::SplitMembersAt(uint32_t b, const Point& at, std::vector<SweepSpl
 }
 
 // Neighbours in the list that cross properly: on the grid the crossing becomes an event that
-// splits both; off the grid both are split at the rounded point in the next pass, and here they
-// swap places once the sweep has passed the exact crossing.
+// splits both; off the grid they swap places once the sweep has passed the exact crossing.
 void SweepPass::TestCrossing(uint32_t lower, uint32_t upper) {
   if (lower == ActiveList::kNil || upper == ActiveList::kNil) return;
   const Bundle& l = list_[lower];
@@ -311,31 +305,73 @@ void SweepPass::TestCrossing(uint32_t lower, uint32_t upper) {
   if (mode_ == SweepMode::kSelfCrossing && ShareRing(lower, upper)) selfCrossing_ = stop_ = true;
   CrossingPoint c = CrossingOf(l.lo, l.hi, u.lo, u.hi);
   if (c.IsIntegral()) {
-    created_.push(CreatedEvent{int64_t(c.xNum / c.den), int64_t(c.yNum / c.den), kPointEvent, 0, 0, 0, 0});
+    created_.push(CreatedEvent{SweepKey(Point(int32_t(c.xNum / c.den), int32_t(c.yNum / c.den))), 0, 0, 0, 0});
     return;
   }
-  dirty_ = true;
-  Point rounded = c.Rounded();
-  SplitMembersAt(lower, rounded, splits_);
-  SplitMembersAt(upper, rounded, splits_);
-  CreatedEvent e{0, 0, kSwapEvent, lower, upper, l.id, u.id};
-  Int128 x = FloorDiv(c.xNum, c.den);
-  if (c.xNum % c.den != 0) {
-    e.x = int64_t(x + 1);
-    e.y = INT64_MIN;
-  } else {
-    e.x = int64_t(x);
-    e.y = int64_t(FloorDiv(c.yNum, c.den) + 1);
-  }
-  created_.push(e);
+  // The crossing lies inside both bundles' boxes, so the grid point after it fits 32 bits; a
+  // swap due at the bottom of a column comes before everything in that column.
+  const Int128 x = FloorDiv(c.xNum, c.den);
+  const Point due =
+      c.xNum % c.den != 0 ? Point(int32_t(x + 1), INT32_MIN) : Point(int32_t(x), int32_t(FloorDiv(c.yNum, c.den) + 1));
+  created_.push(CreatedEvent{SweepKey(due), lower, upper, l.id, u.id});
 }
 
 void SweepPass::ApplySwap(const CreatedEvent& e) {
   if (list_[e.lower].id != e.lowerId || list_[e.upper].id != e.upperId || list_[e.lower].next != e.upper) return;
-  list_.Erase(e.lower);
-  list_.InsertAfter(e.upper, e.lower);
-  TestCrossing(list_[e.upper].prev, e.upper);
-  TestCrossing(e.lower, list_[e.lower].next);
+  PassCrossing(e.lower, e.upper);
+  list_.SwapBundles(e.lower, e.upper);
+  TestCrossing(list_[e.lower].prev, e.lower);
+  TestCrossing(e.upper, list_[e.upper].next);
+}
+
+// Two neighbours that cross off the grid, lower below upper, are about to swap: the region
+// between them changes, and the winding above each follows. Unless the result has the same side
+// in all four corners about the crossing, both are split at the rounded crossing in the next
+// pass and this pass is dirty, or the boundary is rounded there in place.
+void SweepPass::PassCrossing(uint32_t lower, uint32_t upper) {
+  Bundle& l = list_[lower];
+  Bundle& u = list_[upper];
+  const int32_t belowA = l.prev != ActiveList::kNil ? list_[l.prev].windA : 0;
+  const int32_t belowB = l.prev != ActiveList::kNil ? list_[l.prev].windB : 0;
+  const int32_t betweenA = belowA + u.deltaA, betweenB = belowB + u.deltaB;
+  const bool inside = Inside(belowA, belowB);
+  const bool interior = mode_ == SweepMode::kResult && Inside(l.windA, l.windB) == inside &&
+                        Inside(betweenA, betweenB) == inside && Inside(u.windA, u.windB) == inside;
+  const Point rounded = interior ? Point() : CrossingOf(l.lo, l.hi, u.lo, u.hi).Rounded();
+  l.windA = u.windA;
+  l.windB = u.windB;
+  u.windA = betweenA;
+  u.windB = betweenB;
+  if (interior) {
+    ++crossingsPassed_;
+  } else if (roundInPlace_) {
+    ++crossingsPassed_;
+    roundedInPlace_ = true;
+    const uint8_t lowerBefore = l.boundary, upperBefore = u.boundary;
+    u.boundary = Classify(belowA, belowB, u.windA, u.windB);
+    l.boundary = Classify(u.windA, u.windB, l.windA, l.windB);
+    RoundBoundaryAt(rounded, lower, lowerBefore);
+    RoundBoundaryAt(rounded, upper, upperBefore);
+  } else {
+    dirty_ = true;
+    SplitMembersAt(lower, rounded, splits_);
+    SplitMembersAt(upper, rounded, splits_);
+  }
+}
+
+// The boundary piece that bundle b carried ends at p, and the one it carries now starts there.
+// A piece runs with the result's interior on its left.
+void SweepPass::RoundBoundaryAt(const Point& p, uint32_t b, uint8_t boundaryBefore) {
+  Bundle& bundle = list_[b];
+  if (boundaryBefore != kNotBoundary) {
+    RingVertex* at = pieces_->PushBack(p);
+    if (boundaryBefore == kInteriorAbove) {
+      Link(bundle.emitFrom, at);
+    } else {
+      Link(at, bundle.emitFrom);
+    }
+  }
+  bundle.emitFrom = bundle.boundary != kNotBoundary ? pieces_->PushBack(p) : nullptr;
 }
 
 void SweepPass::FindCuts(const Point& p, uint32_t above) {
@@ -398,13 +434,10 @@ void SweepPass::CutFrom(RingVertex* hole, const Point& p, uint32_t above) {
 }
 
 bool SweepPass::PeekNextInColumn(const Point& p, Point& next) {
-  while (!created_.empty() && created_.top().kind == kPointEvent && created_.top().x == p.x &&
-         created_.top().y == p.y) {
-    created_.pop();
-  }
+  while (!created_.empty() && !created_.top().IsSwap() && created_.top().key == SweepKey(p)) created_.pop();
   bool found = NextInput(next);
-  if (!created_.empty() && created_.top().kind == kPointEvent) {
-    Point c(int32_t(created_.top().x), int32_t(created_.top().y));
+  if (!created_.empty() && !created_.top().IsSwap()) {
+    Point c = PointOfKey(created_.top().key);
     if (!found || SweepLess(c, next)) next = c;
     found = true;
   }

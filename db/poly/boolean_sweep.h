@@ -30,19 +30,30 @@ struct HoleCut {
 // active list holds bundles of overlapping pieces; every decision is exact. A crossing whose
 // point is not on the grid is passed over in the correct order and recorded as a rounded split,
 // and the pass is then dirty: its results are void, and the caller splits the geometry and
-// sweeps again. A clean pass has met a plane graph and its results stand.
+// sweeps again. A clean pass has met a plane graph and its results stand. In kResult mode a
+// crossing off the grid with the same side of the result in all four corners about it (deep
+// inside the result, or outside it) is passed over without a split: no boundary piece runs
+// through it, so the boundary is still a plane graph.
 class SweepPass {
  public:
   // holes: the leftmost vertices of the clockwise rings in sweep order, for kCutHoles.
   SweepPass(const SweepGeometry& geometry, SweepMode mode, int op, const std::vector<RingVertex*>& holes);
 
-  // The pass stops, over budget, once it has made more than limit split points.
+  // The pass stops, over budget, once it has made more than limit split points, each crossing
+  // passed over without a split counting as the two it would have made.
   void LimitSplits(uint64_t limit) { splitLimit_ = limit; }
+  // In kResult mode, rounds each crossing off the grid that the result's boundary passes where
+  // the sweep meets it, instead of making the pass dirty: the boundary pieces get a vertex at the
+  // rounded point. The pass stays clean, but its boundary then lies up to 0.71 units off and may
+  // cross itself where it passes within a unit or so of itself.
+  void RoundCrossingsInPlace() { roundInPlace_ = true; }
   // Runs the pass. In kResult mode the result's boundary goes to pieces. Throws
   // Error(kTagDrc, "Wrong segment ordering") when the active list turns out inconsistent.
   void Run(RingSet* pieces);
 
   bool Dirty() const { return dirty_; }
+  // Whether the pass rounded a crossing of the result's boundary in place.
+  bool RoundedInPlace() const { return roundedInPlace_; }
   // Whether the pass stopped early, its results void, having made too many split points.
   bool OverBudget() const { return overBudget_; }
   // Whether two pieces crossed properly, on the grid or off it.
@@ -69,18 +80,18 @@ class SweepPass {
     int8_t delta;  // +1 when the ring runs from lo to hi
     bool operandB;
   };
-  // A crossing found during the pass: a point to visit, or a swap of two bundles that cross
-  // between grid points, due before any event at or after (x, y).
+  // A crossing found during the pass: a point to visit (lowerId 0), or a swap of two bundles
+  // that cross between grid points, due before any event at or after the point of key, and
+  // before a point visit of the same key.
   struct CreatedEvent {
-    int64_t x, y;
-    uint32_t kind;
+    uint64_t key;  // SweepKey
     uint32_t lower, upper, lowerId, upperId;
+    bool IsSwap() const { return lowerId != 0; }
   };
   struct CreatedLater {
     bool operator()(const CreatedEvent& a, const CreatedEvent& b) const {
-      if (a.x != b.x) return a.x > b.x;
-      if (a.y != b.y) return a.y > b.y;
-      return a.kind > b.kind;
+      if (a.key != b.key) return a.key > b.key;
+      return !a.IsSwap() && b.IsSwap();
     }
   };
   // Collinear pieces leaving the current point as one chain: a piece that starts here, a bundle
@@ -100,7 +111,6 @@ class SweepPass {
 
   void BuildEvents();
   bool NextInput(Point& p) const;
-  static bool CreatedFirst(const CreatedEvent& e, const Point& input);
   void Visit(const Point& p);
   void ProcessPoint(const Point& p);
   void EndBundle(uint32_t b, const Point& p);
@@ -113,6 +123,8 @@ class SweepPass {
   void TestCrossing(uint32_t lower, uint32_t upper);
   void SplitMembersAt(uint32_t b, const Point& at, std::vector<SweepSplit>& into);
   void ApplySwap(const CreatedEvent& e);
+  void PassCrossing(uint32_t lower, uint32_t upper);
+  void RoundBoundaryAt(const Point& p, uint32_t b, uint8_t boundaryBefore);
   void FindCuts(const Point& p, uint32_t above);
   void CutFrom(RingVertex* hole, const Point& p, uint32_t above);
   bool PeekNextInColumn(const Point& p, Point& next);
@@ -140,6 +152,9 @@ class SweepPass {
   uint32_t lastId_ = 0;
   bool dirty_ = false;
   uint64_t splitLimit_ = UINT64_MAX;
+  uint64_t crossingsPassed_ = 0;
+  bool roundInPlace_ = false;
+  bool roundedInPlace_ = false;
   bool overBudget_ = false;
   bool metCrossing_ = false;
   bool stop_ = false;

@@ -52,14 +52,17 @@ void GroupedUnion::AddChain(RingSet& pieces, const std::vector<uint32_t>& linkEn
 }
 
 void GroupedUnion::Push(RingSet outline) {
-  int level = 0;
-  while (!stack_.empty() && stack_.back().first == level) {
-    outline.Append(stack_.back().second);
-    stack_.pop_back();
-    outline = Merged(outline);
-    ++level;
+  constexpr size_t kBranches = 8;
+  stack_.emplace_back(0, std::move(outline));
+  while (stack_.size() >= kBranches) {
+    const size_t first = stack_.size() - kBranches;
+    const int level = stack_.back().first;
+    if (stack_[first].first != level) break;
+    RingSet all;
+    for (size_t i = first; i < stack_.size(); ++i) all.Append(stack_[i].second);
+    stack_.resize(first);
+    stack_.emplace_back(level + 1, Merged(all));
   }
-  stack_.emplace_back(level, std::move(outline));
 }
 
 RingSet GroupedUnion::Take() {

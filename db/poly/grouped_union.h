@@ -13,6 +13,8 @@
 // the pieces of one edge each, along closed chains, the rings. A few consecutive links are
 // united at a time and the outlines of such groups are united in a balanced tree, so that a
 // crossing deep inside the union is met in one small sweep, not carried through all of them.
+// The tree has eight branches a node: every level sweeps about the whole outline once more,
+// while crossings deep inside the union cost a sweep little.
 //
 // Rounding the crossings of each group on its own moves its outline by up to a unit or so, so
 // that sides which the pieces of neighbouring links share would open into cracks where the
@@ -39,6 +41,6 @@ class GroupedUnion {
   void Push(RingSet outline);
 
   size_t linksPerGroup_;
-  // Outlines of 2^level groups each, in the order of the groups, the fewest groups on top.
+  // Outlines of 8^level groups each, in the order of the groups, the fewest groups on top.
   std::vector<std::pair<int, RingSet>> stack_;
 };

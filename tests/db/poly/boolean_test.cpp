@@ -491,6 +491,62 @@ TEST(RingSetBoolean, CrossingsBeyondTheBudgetGiveUpAndLeaveTheInput) {
   EXPECT_TRUE(BooleanWithinBudget(set, out, kBooleanMerge, SplitBudget{64, 100}));
 }
 
+// Two combs of 20 teeth across each other, inside a square that covers them: some 1,600
+// crossings off the grid, none on the result's boundary.
+std::vector<Operand> CombsInsideASquare() {
+  std::vector<Operand> input = {{Rectangle(-10, -10, 220, 220)}};
+  for (int i = 0; i < 20; ++i) {
+    input.push_back({{{0, 10 * i + 1}, {201, 10 * i + 4}, {201, 10 * i + 7}, {0, 10 * i + 6}}});
+    input.push_back({{{10 * i + 1, -1}, {10 * i + 6, -1}, {10 * i + 7, 202}, {10 * i + 4, 202}}});
+  }
+  return input;
+}
+
+TEST(RingSetBoolean, CrossingsPassedOverInsideTheResultCountTowardsTheBudget) {
+  RingSet set;
+  AddAll(set, CombsInsideASquare());
+  RingSet out;
+  EXPECT_FALSE(BooleanWithinBudget(set, out, kBooleanMerge, SplitBudget{0, 1000}));
+  ASSERT_TRUE(BooleanWithinBudget(set, out, kBooleanMerge, SplitBudget{0, 10000}));
+  EXPECT_EQ(Canonical(ExtractRings(out)), Canonical({Rectangle(-10, -10, 220, 220)}));
+}
+
+// A pass meets the crossings inside the square and the crossings of two triangles that stick
+// out of it, all off the grid.
+TEST(SweepPass, OnlyCrossingsOfTheBoundaryAreRounded) {
+  RingSet set;
+  AddAll(set, CombsInsideASquare());
+  const std::vector<RingVertex*> noHoles;
+  {
+    SweepGeometry geometry = BuildSweepGeometry(set);
+    SweepPass pass(geometry, SweepMode::kResult, kBooleanMerge, noHoles);
+    RingSet pieces;
+    pass.Run(&pieces);
+    EXPECT_FALSE(pass.Dirty());
+    EXPECT_TRUE(pass.Splits().empty());
+  }
+  AddRing(set, {{-20, 100}, {0, 97}, {-13, 130}});
+  AddRing(set, {{230, 100}, {223, 130}, {210, 97}});
+  SweepGeometry geometry = BuildSweepGeometry(set);
+  SweepPass dirty(geometry, SweepMode::kResult, kBooleanMerge, noHoles);
+  RingSet pieces;
+  dirty.Run(&pieces);
+  EXPECT_TRUE(dirty.Dirty());
+  EXPECT_EQ(dirty.Splits().size(), 8u);
+  pieces.Clear();
+  SweepPass inPlace(geometry, SweepMode::kResult, kBooleanMerge, noHoles);
+  inPlace.RoundCrossingsInPlace();
+  inPlace.Run(&pieces);
+  EXPECT_FALSE(inPlace.Dirty());
+  EXPECT_TRUE(inPlace.RoundedInPlace());
+  ReconnectRings(pieces);
+  const std::vector<Ring> rings = ExtractRings(pieces);
+  ASSERT_EQ(rings.size(), 1u);
+  // The square and the two tips outside it, whose crossings with the square round to y = 99
+  // and y = 122: 188 units² each.
+  EXPECT_EQ(Area(rings), 230.0 * 230 + 2 * 188);
+}
+
 // Pieces as the sweep hands them over: sorted by x, then y, then starts before ends.
 void AddSortedPieces(RingSet& pieces, const std::vector<std::pair<Point, Point>>& list) {
   for (const auto& piece : list) {
