@@ -45,18 +45,21 @@ void ExpectOracleKeptFor(EditOp op) {
   EXPECT_EQ(failures, 0);
 }
 
-// The faults the peer comparison finds among the cases of ops ("size", "merge,subtract").
-void ExpectPeerFindsNoFault(const std::string& ops) {
+// The faults the peer comparison finds among the cases of ops ("size", "merge,subtract") of
+// the seeds first to last.
+void ExpectPeerFindsNoFault(const std::string& ops, uint64_t first = kFirstSeed, uint64_t last = kLastSeed) {
   if (std::system("command -v klayout >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "klayout is not on PATH: the comparison with the peer is skipped";
   }
   // Named for this process: other test runs on the machine use the same temporary folder.
-  const std::string cases =
-      testing::TempDir() + "differential_cases_" + ops + "_" + std::to_string(::getpid()) + ".txt";
+  const std::string cases = testing::TempDir() + "differential_cases_" + ops + "_" + std::to_string(first) + "_" +
+                            std::to_string(::getpid()) + ".txt";
   const std::string report = cases + ".report";
   {
     std::ofstream out(cases);
-    for (const CaseOutcome& outcome : Outcomes()) WriteCase(out, outcome);
+    for (const CaseOutcome& outcome : Outcomes()) {
+      if (outcome.edit.seed >= first && outcome.edit.seed <= last) WriteCase(out, outcome);
+    }
     ASSERT_TRUE(out.good());
   }
   const std::string command = "klayout -b -r " KORVANE_TEST_DATA "/differential/peer_compare.py -rd cases=" + cases +
@@ -112,7 +115,11 @@ TEST(EditDifferential, GrownKeyholesKeepTheOracle) {
 }
 
 TEST(EditDifferential, PeerFindsNoFaultInMergeAndSubtract) { ExpectPeerFindsNoFault("merge,subtract"); }
-TEST(EditDifferential, PeerFindsNoFaultInSizing) { ExpectPeerFindsNoFault("size"); }
+// The peer sizes slowly: the seeds go in four parts that the test runner can run side by side.
+TEST(EditDifferential, PeerFindsNoFaultInSizingSeeds1To12) { ExpectPeerFindsNoFault("size", 1, 12); }
+TEST(EditDifferential, PeerFindsNoFaultInSizingSeeds13To25) { ExpectPeerFindsNoFault("size", 13, 25); }
+TEST(EditDifferential, PeerFindsNoFaultInSizingSeeds26To37) { ExpectPeerFindsNoFault("size", 26, 37); }
+TEST(EditDifferential, PeerFindsNoFaultInSizingSeeds38To50) { ExpectPeerFindsNoFault("size", 38, 50); }
 
 }  // namespace
 
