@@ -266,8 +266,7 @@ void ShapeTable::RankRecords() {
   rankedOwned.reserve(records_.size());
   for (size_t k = 0; k < keys.size(); ++k) {
     const RecordKey& key = keys[k];
-    bool same = k > 0 && keys[k - 1].kindAndCount == key.kindAndCount && keys[k - 1].firstWords == key.firstWords &&
-                keys[k - 1].moreWords == key.moreWords && DBPolygon::Compare(*keys[k - 1].record, *key.record) == 0;
+    bool same = k > 0 && SameKey(keys[k - 1], key) && DBPolygon::Compare(*keys[k - 1].record, *key.record) == 0;
     if (!same) {
       ranked.push_back(key.record);
       rankedOwned.push_back(owned_[key.index]);
@@ -287,10 +286,6 @@ void ShapeTable::RankRecords() {
   slottedRecords_ = 0;
 }
 
-bool ShapeTable::SameRecord(const Entry& a, const Entry& b) {
-  return a.kindAndCount == b.kindAndCount && a.firstWords == b.firstWords && a.moreWords == b.moreWords;
-}
-
 void ShapeTable::Merge() {
   RankRecords();
   SortEntries();
@@ -301,7 +296,7 @@ void ShapeTable::Merge() {
     const Entry& e = entries_[i];
     if (kept > 0) {
       const Entry& last = entries_[kept - 1];
-      if (!SameRecord(last, e)) {
+      if (!SameKey(last, e)) {
         groupEnds_.push_back(uint32_t(kept));
       } else if (last.x == e.x && last.y == e.y) {
         ++duplicates_;

@@ -128,7 +128,6 @@ class ShapeTable {
   // they are few, else the entries themselves.
   void SortEntries();
   void SortRuns(std::vector<Run>& runs);
-  static bool SameRun(const Run& run, const Entry& e);
   // Sorts entries of one record by position.
   static void SortByPosition(Entry* begin, Entry* end);
   // Sorts keys by DBPolygon::Compare of their records, then by index (shape_table_sort.cpp).
@@ -148,7 +147,12 @@ class ShapeTable {
   // Replaces each entry's record index by the rank of its record in DBPolygon::Compare order,
   // with one index for equal records, and keeps records_ in that order.
   void RankRecords();
-  static bool SameRecord(const Entry& a, const Entry& b);
+  // Whether two of Entry, Run and RecordKey have the same key words: for entries, the same
+  // record once RankRecords has run.
+  template <typename A, typename B>
+  static bool SameKey(const A& a, const B& b) {
+    return a.kindAndCount == b.kindAndCount && a.firstWords == b.firstWords && a.moreWords == b.moreWords;
+  }
   // The values of a record the key holds (and zeros beyond them).
   static void KeyValues(const Entry& e, int32_t values[kKeyWords]);
   // The record of an entry whose key holds it, made anew.

@@ -264,10 +264,6 @@ void ShapeTable::SortByPosition(Entry* begin, Entry* end) {
   }
 }
 
-bool ShapeTable::SameRun(const Run& run, const Entry& e) {
-  return run.kindAndCount == e.kindAndCount && run.firstWords == e.firstWords && run.moreWords == e.moreWords;
-}
-
 void ShapeTable::SortEntries() {
   if (entries_.empty()) return;
   // The shapes of a repetition come as one run of their record: a file that repeats its shapes
@@ -281,7 +277,7 @@ void ShapeTable::SortEntries() {
   for (; i < n; ++i) {
     if (i == sample && runs.size() * kEntriesPerRun > sample) break;
     const Entry& e = entries_[i];
-    if (!runs.empty() && SameRun(runs.back(), e)) {
+    if (!runs.empty() && SameKey(runs.back(), e)) {
       ++runs.back().count;
     } else {
       runs.push_back({e.kindAndCount, e.firstWords, e.moreWords, uint32_t(i), 1});
@@ -307,8 +303,7 @@ void ShapeTable::SortRuns(std::vector<Run>& runs) {
       gathered.insert(gathered.end(), entries_.begin() + runs[r].begin,
                       entries_.begin() + runs[r].begin + runs[r].count);
       ++r;
-    } while (r < runs.size() && runs[r].kindAndCount == first.kindAndCount && runs[r].firstWords == first.firstWords &&
-             runs[r].moreWords == first.moreWords);
+    } while (r < runs.size() && SameKey(runs[r], first));
     SortByPosition(gathered.data() + groupBegin, gathered.data() + gathered.size());
   }
   entries_.swap(gathered);
