@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
-namespace {
+#include "db/poly/boolean_predicates.h"
 
-// The point's place in PointLess order (x, then y) as one unsigned number.
-uint64_t OrderKey(const Point& p) {
-  return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | (uint32_t(p.y) ^ 0x80000000u);
-}
+namespace {
 
 // RingSet's exact collinearity test, of every vertex between its two neighbours.
 bool AnyCollinear(const Point* points, uint32_t n) {
   Point a = points[n - 1], b = points[0];
   for (uint32_t i = 0; i < n; ++i) {
     const Point& c = points[i + 1 < n ? i + 1 : 0];
-    __int128 cross =
-        __int128(int64_t(c.x) - a.x) * (int64_t(b.y) - a.y) - __int128(int64_t(c.y) - a.y) * (int64_t(b.x) - a.x);
-    if (cross == 0) return true;
+    if (Orient(a, b, c) == 0) return true;
     a = b;
     b = c;
   }
@@ -44,7 +39,7 @@ PointRingSurvey SurveyPointRing(const Point* points, uint32_t n) {
     x2 = std::max(x2, b.x);
     y1 = std::min(y1, b.y);
     y2 = std::max(y2, b.y);
-    lowest = std::min(lowest, OrderKey(b));
+    lowest = std::min(lowest, SweepKey(b));
     twiceArea += __int128(int64_t(a.y) + b.y) * (int64_t(a.x) - b.x);
     unsigned next = unsigned(a.y == b.y && a.x != b.x) | unsigned(a.x == b.x && a.y != b.y) << 1;
     alternates &= next != 0 && next != turn;
@@ -60,11 +55,11 @@ PointRingSurvey SurveyPointRing(const Point* points, uint32_t n) {
   // The set's head is the last point. Oriented, its ring runs from there through 0, 1, ...; or,
   // reversed, through n - 2, n - 3, ...: the first lowest-left vertex on that way.
   uint32_t last = n - 1;
-  while (OrderKey(points[last]) != lowest) --last;
+  while (SweepKey(points[last]) != lowest) --last;
   s.lowestLeft = last;
   if (!s.clockwise && last != n - 1) {
     uint32_t first = 0;
-    while (OrderKey(points[first]) != lowest) ++first;
+    while (SweepKey(points[first]) != lowest) ++first;
     s.lowestLeft = first;
   }
   return s;
