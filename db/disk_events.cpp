@@ -18,6 +18,15 @@ void NoteDiskEvent(const DiskEvent& event) {
   if (gRecorder) gRecorder(event);
 }
 
+void NoteFileEvent(DiskEvent::Kind kind, const std::string& path, const std::string& target) {
+  if (!gRecorder) return;
+  DiskEvent event;
+  event.kind = kind;
+  event.path = path;
+  event.target = target;
+  gRecorder(event);
+}
+
 void FailDiskOperationAt(int64_t k) {
   gFaultCountdown = k > 0 ? k : 0;
   gFaultFired = false;

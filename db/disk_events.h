@@ -40,6 +40,8 @@ using DiskEventRecorder = std::function<void(const DiskEvent&)>;
 void RecordDiskEvents(DiskEventRecorder recorder);
 bool DiskEventsRecorded();
 void NoteDiskEvent(const DiskEvent& event);
+// Reports an event of kind on path (renamed to target for kRename) when a recorder is installed.
+void NoteFileEvent(DiskEvent::Kind kind, const std::string& path, const std::string& target = std::string());
 
 // The k-th write, close, sync or rename from this call on fails as on a full disk (errno
 // ENOSPC); k <= 0 turns the countdown off. InjectedDiskFault is asked by each such operation and

@@ -13,15 +13,6 @@
 
 namespace {
 
-void Note(DiskEvent::Kind kind, const std::string& path, const std::string& target = std::string()) {
-  if (!DiskEventsRecorded()) return;
-  DiskEvent event;
-  event.kind = kind;
-  event.path = path;
-  event.target = target;
-  NoteDiskEvent(event);
-}
-
 // Opens path read-only (a directory too) and syncs it: data only for a file, whose size is
 // synced with it, everything for a directory.
 bool Synced(const std::string& path, bool directory) {
@@ -36,12 +27,12 @@ bool Synced(const std::string& path, bool directory) {
 
 void SyncFile(const std::string& path, const char* tag) {
   if (!Synced(path, false)) ThrowSystemError(tag, "Cannot write file " + path);
-  Note(DiskEvent::Kind::kSync, path);
+  NoteFileEvent(DiskEvent::Kind::kSync, path);
 }
 
 void SyncDirectory(const std::string& directory, const char* tag) {
   if (!Synced(directory, true)) ThrowSystemError(tag, "Cannot write file " + directory);
-  Note(DiskEvent::Kind::kSyncDirectory, directory);
+  NoteFileEvent(DiskEvent::Kind::kSyncDirectory, directory);
 }
 
 void RenameFile(const std::string& from, const std::string& to, const char* tag) {
@@ -50,11 +41,11 @@ void RenameFile(const std::string& from, const std::string& to, const char* tag)
     LogSystemReason("Cannot rename " + from + " to " + to, reason);
     throw Error(tag, "Cannot write file " + to);
   }
-  Note(DiskEvent::Kind::kRename, from, to);
+  NoteFileEvent(DiskEvent::Kind::kRename, from, to);
 }
 
 void RemoveFile(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) Note(DiskEvent::Kind::kRemove, path);
+  if (::unlink(path.c_str()) == 0) NoteFileEvent(DiskEvent::Kind::kRemove, path);
 }
 
 std::string DirectoryOf(const std::string& path) {

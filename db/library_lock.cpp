@@ -13,7 +13,8 @@
 
 namespace {
 
-using DirectoryKey = std::pair<dev_t, ino_t>;
+// A directory's identity as a key of the table.
+using DirectoryKey = std::pair<uint64_t, uint64_t>;
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -38,9 +39,9 @@ std::optional<DirectoryIdentity> IdentityOf(const std::string& path) {
 }
 
 std::shared_ptr<LibraryLock> LibraryLock::Acquire(const std::string& directory) {
-  struct stat info;
-  if (stat(directory.c_str(), &info) != 0) return std::shared_ptr<LibraryLock>(new LibraryLock(-1));
-  const DirectoryKey key(info.st_dev, info.st_ino);
+  const std::optional<DirectoryIdentity> identity = IdentityOf(directory);
+  if (!identity) return std::shared_ptr<LibraryLock>(new LibraryLock(-1));
+  const DirectoryKey key(identity->device, identity->inode);
   auto held = HeldLocks().find(key);
   if (held != HeldLocks().end() && held->second.owner == getpid()) {
     if (std::shared_ptr<LibraryLock> shared = held->second.lock.lock()) return shared;

@@ -56,12 +56,7 @@ std::string CreateTemporaryFile(const std::string& target, const char* tag) {
       continue;
     }
     if (::close(fd) == 0) {
-      if (DiskEventsRecorded()) {
-        DiskEvent created;
-        created.kind = DiskEvent::Kind::kOpen;
-        created.path = temp;
-        NoteDiskEvent(created);
-      }
+      NoteFileEvent(DiskEvent::Kind::kOpen, temp);
       return temp;
     }
     error = errno;
